@@ -1,0 +1,57 @@
+#pragma once
+// Input as the app reads it during a frame. Events are queued between frames (by the front end or a
+// test) and become visible in the input phase of the next frame; "down" and "up" flags last that one
+// frame. The back key is Escape.
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/math/Math.h"
+
+namespace engine {
+
+enum class Key { Escape, Return, Space, Backspace, Tab, Left, Right, Up, Down };
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vec2 position{0, 0};
+    Vec2 deltaPosition{0, 0};
+    TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+public:
+    // Queue for the next frame.
+    void QueueKeyDown(Key key) { queuedDown_.push_back(key); }
+    void QueueKeyUp(Key key) { queuedUp_.push_back(key); }
+    void QueueTouches(std::vector<Touch> touches) { queuedTouches_ = std::move(touches); hasQueuedTouches_ = true; }
+    void QueuePointer(Vec2 position, bool down) { queuedPointer_ = position; queuedPointerDown_ = down; hasQueuedPointer_ = true; }
+
+    // Read during the frame.
+    bool GetKeyDown(Key key) const { return down_.count(int(key)) != 0; }
+    bool GetKeyUp(Key key) const { return up_.count(int(key)) != 0; }
+    bool GetKey(Key key) const { return held_.count(int(key)) != 0; }
+    int touchCount() const { return int(touches_.size()); }
+    const Touch& GetTouch(int i) const { return touches_.at(i); }
+    const std::vector<Touch>& touches() const { return touches_; }
+    Vec2 mousePosition() const { return pointer_; }
+    bool GetMouseButton() const { return pointerDown_; }
+    bool GetMouseButtonDown() const { return pointerDown_ && !pointerWasDown_; }
+    bool GetMouseButtonUp() const { return !pointerDown_ && pointerWasDown_; }
+
+    bool multiTouchEnabled = false;
+
+    // Called by the engine at the input phase.
+    void BeginFrame();
+
+private:
+    std::vector<Key> queuedDown_, queuedUp_;
+    std::unordered_set<int> down_, up_, held_;
+    std::vector<Touch> queuedTouches_, touches_;
+    bool hasQueuedTouches_ = false;
+    Vec2 queuedPointer_{0, 0}, pointer_{0, 0};
+    bool queuedPointerDown_ = false, pointerDown_ = false, pointerWasDown_ = false, hasQueuedPointer_ = false;
+};
+
+}  // namespace engine

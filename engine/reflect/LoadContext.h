@@ -1,0 +1,58 @@
+#pragma once
+// What a reader of scene and template files needs while it sets fields: where it is in the file (for
+// error messages), and the deferred references to objects, resolved by path once the tree is built.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+class SceneObject;
+
+class LoadContext {
+public:
+    std::string file;                // shown in errors
+    std::vector<SceneObject*> roots;  // the roots of the tree being read; paths start at one of them
+    Engine* engine = nullptr;         // for paths that leave the tree (and operation calls by hand)
+
+    // Remembers a reference to resolve after the tree is built. `fix` gets the object (never null) and
+    // returns false when it is the wrong kind (e.g. lacks the wanted component).
+    void Defer(std::string path, std::function<bool(SceneObject&)> fix);
+    // Resolves every deferred reference; false (with an error) at the first that fails.
+    bool ResolveDeferred();
+    SceneObject* Resolve(const std::string& path) const;
+
+    // The first error wins; later ones are dropped so the user sees one clear message.
+    bool Fail(const std::string& message);
+    bool failed() const { return !error.empty(); }
+    std::string error;
+
+    // Position within the file, kept as a stack of segments ("objects[2]", "component FirstRun", ...).
+    void Push(std::string segment) { where_.push_back(std::move(segment)); }
+    void Pop() { where_.pop_back(); }
+    std::string Where() const;
+
+private:
+    struct Fixup {
+        std::string path;
+        std::string where;
+        std::function<bool(SceneObject&)> fix;
+    };
+    std::vector<Fixup> fixups_;
+    std::vector<std::string> where_;
+};
+
+// RAII helper for LoadContext::Push/Pop.
+class LoadScope {
+public:
+    LoadScope(LoadContext& ctx, std::string segment) : ctx_(ctx) { ctx_.Push(std::move(segment)); }
+    ~LoadScope() { ctx_.Pop(); }
+    LoadScope(const LoadScope&) = delete;
+    LoadScope& operator=(const LoadScope&) = delete;
+
+private:
+    LoadContext& ctx_;
+};
+
+}  // namespace engine

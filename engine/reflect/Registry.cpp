@@ -1,0 +1,69 @@
+#include "engine/reflect/Registry.h"
+
+#include "engine/log/Log.h"
+
+namespace engine {
+
+Registry& Registry::Instance() {
+    static Registry registry;
+    return registry;
+}
+
+const TypeInfo* Registry::Find(std::string_view name) const {
+    auto it = byName_.find(std::string(name));
+    return it == byName_.end() ? nullptr : it->second.get();
+}
+
+const TypeInfo* Registry::FindFor(const Component& c) const {
+    auto it = byType_.find(std::type_index(typeid(c)));
+    return it == byType_.end() ? nullptr : it->second;
+}
+
+bool Registry::IsA(const Component& c, std::string_view typeName) const {
+    const TypeInfo* t = FindFor(c);
+    if (!t) return false;
+    if (t->name == typeName) return true;
+    for (auto& b : t->bases) {
+        auto it = byType_.find(b);
+        if (it != byType_.end() && it->second->name == typeName) return true;
+    }
+    return false;
+}
+
+Component* Registry::FindComponent(const SceneObject& o, std::string_view typeName) const {
+    for (auto& c : o.components())
+        if (IsA(*c, typeName)) return c.get();
+    return nullptr;
+}
+
+bool Registry::Call(Component& c, std::string_view op, const Json* arg, bool quiet) const {
+    const TypeInfo* t = FindFor(c);
+    const OpInfo* o = t ? t->FindOp(op, arg != nullptr) : nullptr;
+    if (!o) {
+        if (!quiet) Log::Error(fmt::format("{} on '{}' has no operation '{}'", t ? t->name : c.TypeName(), c.object().Path(), op));
+        return false;
+    }
+    LoadContext ctx;
+    ctx.engine = &c.engine();
+    ctx.Push(fmt::format("{}.{}", t->name, op));
+    void* self = t->cast(&c);
+    bool ok = o->call(self, o->arity == 1 ? arg : nullptr, ctx);
+    if (!ok && !quiet) Log::Error(ctx.error.empty() ? fmt::format("{}.{} failed", t->name, op) : ctx.error);
+    return ok;
+}
+
+bool Registry::SetField(Component& c, std::string_view field, const Json& value, LoadContext& ctx) const {
+    const TypeInfo* t = FindFor(c);
+    const FieldInfo* f = t ? t->FindField(field) : nullptr;
+    if (!f) return ctx.Fail(ctx.Where() + ": unknown field '" + std::string(field) + "'");
+    return f->read(t->cast(&c), value, ctx);
+}
+
+Json Registry::GetField(const Component& c, std::string_view field) const {
+    const TypeInfo* t = FindFor(c);
+    const FieldInfo* f = t ? t->FindField(field) : nullptr;
+    if (!f) return nullptr;
+    return f->write(t->cast(const_cast<Component*>(&c)));
+}
+
+}  // namespace engine
