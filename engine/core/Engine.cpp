@@ -4,6 +4,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/scene/SceneFile.h"
+#include "engine/storage/PrefStore.h"
 
 namespace engine {
 namespace {
@@ -33,6 +34,12 @@ Engine::~Engine() {
 }
 
 Engine* Engine::Current() { return g_current; }
+
+PrefStore& Engine::prefs() {
+    if (prefs_) return *prefs_;
+    if (!ownPrefs_) ownPrefs_ = PrefStore::OpenInMemory();
+    return *ownPrefs_;
+}
 
 // ---- clock ----
 

@@ -75,7 +75,8 @@ public:
     Screen& screen() { return screen_; }
     Net* net() const { return net_; }
     void SetNet(Net* net) { net_ = net; }
-    PrefStore* prefs() const { return prefs_; }
+    // The preference store; an in-memory one until the app sets the real one.
+    PrefStore& prefs();
     void SetPrefs(PrefStore* prefs) { prefs_ = prefs; }
 
     // Services of other modules hook into the frame at their phase.
@@ -118,6 +119,7 @@ private:
     std::unique_ptr<Scene> persistent_;
     Net* net_ = nullptr;
     PrefStore* prefs_ = nullptr;
+    std::unique_ptr<PrefStore> ownPrefs_;
     bool quitRequested_ = false;
     bool inEndOfFrame_ = false;
     double fixedTime_ = 0;
