@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/log/Log.h"
+#include "engine/net/Net.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/storage/PrefStore.h"
 
@@ -35,6 +36,11 @@ Engine::~Engine() {
 
 Engine* Engine::Current() { return g_current; }
 
+Net& Engine::net() {
+    if (!net_) net_ = std::make_unique<Net>();
+    return *net_;
+}
+
 PrefStore& Engine::prefs() {
     if (prefs_) return *prefs_;
     if (!ownPrefs_) ownPrefs_ = PrefStore::OpenInMemory();
@@ -65,6 +71,7 @@ void Engine::Frame(float dt) {
     }
 
     input_.BeginFrame();
+    if (net_) net_->Poll();
     RunPhaseHooks(Phase::Input);
     RunStarts();
 

@@ -73,8 +73,8 @@ public:
     const SceneManager& scenes() const { return *scenes_; }
     Input& input() { return input_; }
     Screen& screen() { return screen_; }
-    Net* net() const { return net_; }
-    void SetNet(Net* net) { net_ = net; }
+    // Web requests started on this engine's network service are polled in the input phase.
+    Net& net();
     // The preference store; an in-memory one until the app sets the real one.
     PrefStore& prefs();
     void SetPrefs(PrefStore* prefs) { prefs_ = prefs; }
@@ -117,7 +117,7 @@ private:
     Screen screen_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<Scene> persistent_;
-    Net* net_ = nullptr;
+    std::unique_ptr<Net> net_;
     PrefStore* prefs_ = nullptr;
     std::unique_ptr<PrefStore> ownPrefs_;
     bool quitRequested_ = false;
