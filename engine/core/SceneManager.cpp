@@ -148,30 +148,27 @@ bool SceneManager::Advance(Pending& p) {
 
 void SceneManager::ProcessPending() {
     if (pending_.empty()) return;
-    // Synchronous loads are complete by now; asynchronous ones move one step per frame. Only the
-    // last requested load that is ready activates; earlier ones are dropped, as a newer single-mode
-    // load replaces them.
-    for (std::size_t i = 0; i < pending_.size(); ++i) {
+    // An asynchronous load that reached 0.9 in an earlier frame activates now, if allowed, so a loading
+    // screen gets to show the full bar for a frame. A synchronous load completes in one go. At most one
+    // scene activates per frame; a later request waits for the next.
+    for (std::size_t i = 0; i < pending_.size();) {
         Pending& p = pending_[i];
+        bool wasReady = p.stage == 3;
         if (!p.async)
             while (p.stage >= 0 && p.stage < 3) Advance(p);
         else if (p.stage >= 0 && p.stage < 3)
             Advance(p);
-    }
-    for (std::size_t i = 0; i < pending_.size();) {
-        Pending& p = pending_[i];
         if (p.stage < 0) {
             auto op = p.op;
             pending_.erase(pending_.begin() + i);
-            op->isDone = false;
             if (op->completed) op->completed(*op);
             continue;
         }
-        if (p.stage == 3 && (!p.async || p.op->allowSceneActivation)) {
+        if (p.stage == 3 && (!p.async || wasReady) && (!p.async || p.op->allowSceneActivation)) {
             Pending ready = std::move(p);
             pending_.erase(pending_.begin() + i);
             Activate(ready);
-            return;  // at most one activation per frame; the rest wait for the next
+            return;
         }
         ++i;
     }
