@@ -202,7 +202,11 @@ TEST_F(Loader, ProgressAcrossTheFramesOfAnAsyncLoad) {
     EXPECT_NEAR(bars[1], 1 / 3.0f, 1e-5);
     EXPECT_EQ(e.scenes().activeSceneName(), "Menu");
 
-    e.Frame();  // ready (0.9) and activated in the same frame
+    e.Frame();  // ready: the full bar shows for one frame
+    EXPECT_EQ(text->text, "100%");
+    EXPECT_FLOAT_EQ(bar->value, 1.0f);
+    EXPECT_EQ(e.scenes().activeSceneName(), "Menu");
+    e.Frame();  // activated
     EXPECT_EQ(e.scenes().activeSceneName(), "Game");
     EXPECT_FALSE(loader.get()) << "the loader went with its scene";
     EXPECT_FALSE(screen.get());

@@ -1,0 +1,13 @@
+#include "engine/anim/Anim.h"
+
+#include "engine/reflect/Registry.h"
+
+namespace engine {
+
+void RegisterAnimComponents() {
+    auto& r = Registry::Instance();
+    r.Add<Animator>("Animator");
+    r.Add<Animation>("Animation");
+}
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#include "engine/anim/Animation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/anim/AnimClock.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+void Animation::Describe(Schema<Animation>& s) {
+    s.field("clipName", &Animation::clipName)
+        .field("clipLength", &Animation::clipLength)
+        .field("playAutomatically", &Animation::playAutomatically)
+        .field("speed", &Animation::speed);
+    s.op("Play", &Animation::Play).op("Stop", &Animation::Stop);
+}
+
+void Animation::Play() {
+    playing_ = true;
+    time_ = speed < 0 ? std::max(clipLength, 0.0f) : 0.0f;
+}
+
+void Animation::Stop() {
+    playing_ = false;
+    time_ = 0;
+}
+
+void Animation::SetTime(float seconds) {
+    time_ = std::isfinite(seconds) ? std::clamp(seconds, 0.0f, std::max(clipLength, 0.0f)) : 0.0f;
+}
+
+void Animation::Advance(float seconds) {
+    if (!playing_) return;
+    time_ += seconds * speed;
+    bool ended = speed >= 0 ? time_ >= clipLength - 1e-6f : time_ <= 1e-6f;
+    if (ended) Stop();
+}
+
+void Animation::OnEnable() {
+    anim_clock::Add(engine(), *this);
+    if (playAutomatically) Play();
+}
+
+void Animation::OnDisable() {
+    anim_clock::Remove(engine(), *this);
+}
+
+}  // namespace engine

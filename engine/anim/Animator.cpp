@@ -1,0 +1,116 @@
+#include "engine/anim/Animator.h"
+
+#include <algorithm>
+
+#include "engine/anim/AnimClock.h"
+#include "engine/core/SceneObject.h"
+#include "engine/log/Log.h"
+
+namespace engine {
+
+void AnimatorTransition::Describe(Schema<AnimatorTransition>& s) {
+    s.field("from", &AnimatorTransition::from)
+        .field("to", &AnimatorTransition::to)
+        .field("when", &AnimatorTransition::when);
+}
+
+void Animator::Describe(Schema<Animator>& s) {
+    s.field("states", &Animator::states)
+        .field("defaultState", &Animator::defaultState)
+        .field("transitions", &Animator::transitions)
+        .field("speed", &Animator::speed);
+    s.op("Play", &Animator::Play)
+        .op("SetTrigger", &Animator::SetTrigger)
+        .op("ResetTrigger", &Animator::ResetTrigger);
+}
+
+bool Animator::HasState(const std::string& state) const {
+    return std::find(states.begin(), states.end(), state) != states.end();
+}
+
+void Animator::Play(const std::string& state) {
+    if (!HasState(state)) {
+        Log::Warningf("Animator on {}: no state \"{}\"", object().Path(), state);
+        return;
+    }
+    Enter(state);
+}
+
+void Animator::Enter(const std::string& state) {
+    current_ = state;
+    stateTime_ = 0;
+}
+
+void Animator::SetBool(const std::string& name, bool value) {
+    parameters_[name] = {Parameter::Bool, value ? 1.0f : 0.0f};
+}
+void Animator::SetInteger(const std::string& name, int value) {
+    parameters_[name] = {Parameter::Integer, float(value)};
+}
+void Animator::SetFloat(const std::string& name, float value) {
+    parameters_[name] = {Parameter::Float, value};
+}
+void Animator::SetTrigger(const std::string& name) {
+    parameters_[name] = {Parameter::Trigger, 1.0f};
+}
+
+void Animator::ResetTrigger(const std::string& name) {
+    auto it = parameters_.find(name);
+    if (it != parameters_.end() && it->second.kind == Parameter::Trigger) it->second.value = 0;
+}
+
+bool Animator::GetBool(const std::string& name) const {
+    auto it = parameters_.find(name);
+    return it != parameters_.end() && it->second.value != 0;
+}
+int Animator::GetInteger(const std::string& name) const {
+    auto it = parameters_.find(name);
+    return it != parameters_.end() ? int(it->second.value) : 0;
+}
+float Animator::GetFloat(const std::string& name) const {
+    auto it = parameters_.find(name);
+    return it != parameters_.end() ? it->second.value : 0.0f;
+}
+bool Animator::IsTriggerSet(const std::string& name) const {
+    auto it = parameters_.find(name);
+    return it != parameters_.end() && it->second.kind == Parameter::Trigger && it->second.value != 0;
+}
+
+void Animator::Advance(float seconds) {
+    stateTime_ += seconds * speed;
+    for (const auto& t : transitions) {
+        if (!t.from.empty() && t.from != current_) continue;
+        if (t.from.empty() && t.to == current_) continue;
+        auto it = parameters_.find(t.when);
+        if (it == parameters_.end() || it->second.value == 0) continue;
+        if (it->second.kind != Parameter::Trigger && it->second.kind != Parameter::Bool) continue;
+        if (!HasState(t.to)) {
+            Log::Warningf("Animator on {}: transition to unknown state \"{}\"", object().Path(), t.to);
+            continue;
+        }
+        if (it->second.kind == Parameter::Trigger) it->second.value = 0;
+        Enter(t.to);
+        break;
+    }
+}
+
+void Animator::Awake() {
+    if (!current_.empty()) return;  // Play() came first
+    if (!defaultState.empty() && HasState(defaultState))
+        Enter(defaultState);
+    else {
+        if (!defaultState.empty())
+            Log::Warningf("Animator on {}: default state \"{}\" is not one of its states", object().Path(),
+                          defaultState);
+        if (!states.empty()) Enter(states.front());
+    }
+}
+
+void Animator::OnEnable() {
+    anim_clock::Add(engine(), *this);
+}
+void Animator::OnDisable() {
+    anim_clock::Remove(engine(), *this);
+}
+
+}  // namespace engine
