@@ -1,2 +1,109 @@
-#include <cstdio>
-int main() { std::puts("quorrel"); return 0; }
+// quorrel: the command-line front end.
+//   quorrel play [--scene NAME] [--script FILE] [--data DIR] [--settings FILE]
+//   quorrel demo [--settings FILE]
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "engine/log/Log.h"
+#include "engine/storage/Paths.h"
+#include "platform/launcher/Launcher.h"
+#include "tools/quorrel/Runner.h"
+#include "tools/quorrel/Session.h"
+
+namespace fs = std::filesystem;
+using namespace quorrel;
+
+namespace {
+
+// In the terminal front end web addresses are shown, not opened.
+void ShowAddressesInsteadOfOpening() {
+    platform::Launcher::Instance().on_open = [](const std::string& url) { fmt::print("  (opens {} in the web browser)\n", url); };
+}
+
+// Errors written while the app starts reach the terminal before any screen does.
+std::unique_ptr<Session> OpenSession(const SessionOptions& options, std::string& error) {
+    int sink = engine::Log::AddSink([](const engine::LogEntry& e) {
+        if (e.level == engine::LogLevel::Error) fmt::print(stderr, "error: {}\n", engine::StripColourTags(e.message));
+    });
+    auto session = Session::Open(options, error);
+    engine::Log::RemoveSink(sink);
+    return session;
+}
+
+int Play(const SessionOptions& options, const std::string& script) {
+    std::string error;
+    auto session = OpenSession(options, error);
+    if (!session) {
+        fmt::print(stderr, "quorrel: {}\n", error);
+        return 2;
+    }
+    ShowAddressesInsteadOfOpening();
+    if (!script.empty()) {
+        std::ifstream in(script);
+        if (!in) {
+            fmt::print(stderr, "quorrel: cannot read the script {}\n", script);
+            return 2;
+        }
+        return RunScript(*session, in, script, ScriptStyle::Play);
+    }
+    if (!::isatty(STDIN_FILENO)) return RunScript(*session, std::cin, "stdin", ScriptStyle::Play);
+    return RunTerminal(*session);
+}
+
+int Demo(SessionOptions options) {
+    // A fresh data folder, so the demo starts as on a new device.
+    fs::path folder = fs::temp_directory_path() / fmt::format("quorrel-demo-{}", ::getpid());
+    fs::remove_all(folder);
+    options.dataFolder = folder.string();
+    std::string scriptPath = engine::Paths::AssetsPath() + "/demo/startup.play";
+    std::ifstream in(scriptPath);
+    if (!in) {
+        fmt::print(stderr, "quorrel: the demo script {} is missing\n", scriptPath);
+        return 2;
+    }
+    int status;
+    {
+        std::string error;
+        auto session = OpenSession(options, error);
+        if (!session) {
+            fmt::print(stderr, "quorrel: {}\n", error);
+            return 2;
+        }
+        ShowAddressesInsteadOfOpening();
+        fmt::print("Quorrel demo: the start-up road of a new device\n");
+        status = RunScript(*session, in, scriptPath, ScriptStyle::Demo);
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fmt::print("{}", status == 0 ? "\nThe demo finished.\n" : "\nThe demo stopped at a failed step.\n");
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Quorrel: picture cards that come alive"};
+    app.require_subcommand(1);
+
+    SessionOptions options;
+    std::string script;
+    auto* play = app.add_subcommand("play", "Run the app in the terminal, or from a script");
+    play->add_option("--scene", options.startScene, "Scene to start in")->default_val("StartScene");
+    play->add_option("--script", script, "Read commands from this file and exit at the first failure");
+    play->add_option("--data", options.dataFolder, "Data folder (default: the user's Quorrel data folder)");
+    play->add_option("--settings", options.settingsFile, "Settings file");
+
+    SessionOptions demoOptions;
+    auto* demo = app.add_subcommand("demo", "Walk through the start-up road of a new device");
+    demo->add_option("--settings", demoOptions.settingsFile, "Settings file");
+
+    CLI11_PARSE(app, argc, argv);
+    if (*play) return Play(options, script);
+    if (*demo) return Demo(demoOptions);
+    return 0;
+}

@@ -1,0 +1,127 @@
+// Hot paths of the engine core: per-frame dispatch, routine resumes, scene instantiation.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/reflect/Registry.h"
+#include "engine/scene/SceneFile.h"
+
+using namespace engine;
+
+// Counts heap allocations so a benchmark can report allocations per frame.
+static std::atomic<long> g_allocations{0};
+void* operator new(std::size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+struct Spinner : Component {
+    float angle = 0;
+    float speed = 1;
+    void Update() override { angle += speed * 0.016f; }
+    static void Describe(Schema<Spinner>& s) { s.field("angle", &Spinner::angle).field("speed", &Spinner::speed); }
+};
+
+struct Label : Component {
+    std::string text;
+    int size = 12;
+    static void Describe(Schema<Label>& s) { s.field("text", &Label::text).field("size", &Label::size); }
+};
+
+struct Marker : Component {
+    bool on = false;
+    Ref<SceneObject> link;
+    static void Describe(Schema<Marker>& s) { s.field("on", &Marker::on).field("link", &Marker::link); }
+};
+
+struct Waiter : Component {
+    Routine Loop() {
+        for (;;) co_await NextFrame{};
+    }
+};
+
+void UpdateDispatch(benchmark::State& state) {
+    Engine e;
+    const int n = int(state.range(0));
+    for (int i = 0; i < n; ++i) e.CreateObject("o")->AddComponent<Spinner>();
+    e.Frame();
+    e.Frame();
+    long before = g_allocations.load();
+    long frames = 0;
+    for (auto _ : state) {
+        e.Frame();
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = double(g_allocations.load() - before) / double(frames);
+    state.counters["ns_per_update"] = benchmark::Counter(double(frames) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(UpdateDispatch)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void RoutineResumes(benchmark::State& state) {
+    Engine e;
+    const int n = int(state.range(0));
+    auto* o = e.CreateObject("o");
+    for (int i = 0; i < n; ++i) {
+        auto* w = o->AddComponent<Waiter>();
+        w->StartRoutine(w->Loop());
+    }
+    e.Frame();
+    long before = g_allocations.load();
+    long frames = 0;
+    for (auto _ : state) {
+        e.Frame();
+        ++frames;
+    }
+    state.counters["resumes_per_s"] = benchmark::Counter(double(frames) * n, benchmark::Counter::kIsRate);
+    state.counters["allocs_per_frame"] = double(g_allocations.load() - before) / double(frames);
+}
+BENCHMARK(RoutineResumes)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+std::string GenerateScene(int objects) {
+    std::string s = "{\"objects\": [";
+    for (int i = 0; i < objects; ++i) {
+        if (i) s += ",";
+        s += "{\"name\": \"obj" + std::to_string(i) + "\", \"position\": [" + std::to_string(i % 10) +
+             ", 0, 1], \"components\": [{\"type\": \"BenchSpinner\", \"speed\": 2.5}, {\"type\": \"BenchLabel\", \"text\": \"card " +
+             std::to_string(i) + "\", \"size\": 14}, {\"type\": \"BenchMarker\", \"on\": true, \"link\": \"obj0\"}]}";
+    }
+    return s + "]}";
+}
+
+void SceneParseAndInstantiate(benchmark::State& state) {
+    Registry::Instance().Add<Spinner>("BenchSpinner");
+    Registry::Instance().Add<Label>("BenchLabel");
+    Registry::Instance().Add<Marker>("BenchMarker");
+    std::string text = GenerateScene(int(state.range(0)));
+    state.counters["bytes"] = double(text.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto e = std::make_unique<Engine>();
+        state.ResumeTiming();
+        std::string error;
+        auto doc = ParseSceneDocument(text, "generated.scene.json", error);
+        auto* scene = e->CreateObject("holder")->scene();
+        auto roots = BuildObjects(*e, *doc, scene, nullptr, error);
+        for (auto* r : roots) e->ActivateTree(*r);
+        if (roots.size() != std::size_t(state.range(0))) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(roots.data());
+        state.PauseTiming();
+        e.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(SceneParseAndInstantiate)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,145 @@
+#include "tools/quorrel/ScreenText.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "engine/log/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/View.h"
+
+namespace quorrel {
+namespace {
+
+using namespace engine;
+
+bool Hidden(const SceneObject& o) {
+    for (auto* g : o.GetComponents<CanvasGroup>())
+        if (g->enabled() && g->alpha <= 0.001f) return true;
+    return false;
+}
+
+std::string OneLine(std::string s) {
+    s = StripColourTags(s);
+    for (char& c : s)
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+    return s;
+}
+
+// The text shown on a control: the first active text in its subtree.
+std::string LabelOf(const SceneObject& o) {
+    if (auto* t = o.GetComponentInChildren<Text>()) return OneLine(t->text);
+    return std::string();
+}
+
+struct Walker {
+    std::vector<ScreenLine>* lines = nullptr;
+    std::vector<std::string>* texts = nullptr;
+    std::map<std::string, Ref<Component>>* handles = nullptr;
+    int buttons = 0, sliders = 0, toggles = 0, inputs = 0;
+
+    void Add(int depth, std::string text) {
+        if (lines) lines->push_back({depth, std::move(text)});
+    }
+    std::string Handle(char kind, int& counter, Component* c) {
+        std::string h = fmt::format("{}{}", kind, ++counter);
+        if (handles) (*handles)[h] = Ref<Component>(c);
+        return h;
+    }
+
+    void Walk(SceneObject& o, int depth) {
+        if (!o.activeInHierarchy() || o.destroyPending() || Hidden(o)) return;
+        if (auto* v = o.GetComponent<View>(); v && v->enabled()) {
+            Add(depth, fmt::format("── {} ──", v->viewName.empty() ? o.name() : v->viewName));
+            ++depth;
+        }
+        if (auto* b = o.GetComponent<Button>(); b && b->enabled()) {
+            std::string label = LabelOf(o);
+            if (texts && !label.empty()) texts->push_back(label);
+            std::string h = Handle('b', buttons, b);
+            Add(depth, fmt::format("[{}] {}{}", h, label.empty() ? o.name() : label, Interactable(*b) ? "" : "  (disabled)"));
+            return;
+        }
+        if (auto* s = o.GetComponent<Slider>(); s && s->enabled()) {
+            std::string h = Handle('s', sliders, s);
+            float f = s->normalizedValue();
+            Add(depth, fmt::format("[{}] {} {} {:.0f}%", h, o.name(), ScreenText::Bar(f), f * 100));
+            return;
+        }
+        if (auto* t = o.GetComponent<Toggle>(); t && t->enabled()) {
+            std::string label = LabelOf(o);
+            if (texts && !label.empty()) texts->push_back(label);
+            std::string h = Handle('t', toggles, t);
+            Add(depth, fmt::format("[{}] [{}] {}", h, t->isOn ? "x" : " ", label.empty() ? o.name() : label));
+            return;
+        }
+        if (auto* in = o.GetComponent<InputField>(); in && in->enabled()) {
+            std::string h = Handle('i', inputs, in);
+            std::string shown = in->DisplayText();
+            if (texts && !shown.empty()) texts->push_back(shown);
+            Add(depth, fmt::format("[{}] {}: {}", h, o.name(), shown.empty() ? "(" + in->placeholder + ")" : shown));
+            return;
+        }
+        if (auto* t = o.GetComponent<Text>(); t && t->enabled()) {
+            std::string s = OneLine(t->text);
+            if (!s.empty()) {
+                if (texts) texts->push_back(s);
+                Add(depth, s);
+            }
+        }
+        for (std::size_t i = 0; i < o.childCount(); ++i) Walk(*o.GetChild(i), depth);
+    }
+};
+
+}  // namespace
+
+std::vector<ScreenLine> ScreenText::Render(Engine& e) {
+    std::vector<ScreenLine> lines;
+    handles_.clear();
+    Walker w;
+    w.lines = &lines;
+    w.handles = &handles_;
+    if (Scene* s = e.scenes().activeScene())
+        for (auto& r : s->roots()) w.Walk(*r, 0);
+    for (auto& r : e.persistentScene().roots()) w.Walk(*r, 0);
+    return lines;
+}
+
+std::string ScreenText::Join(const std::vector<ScreenLine>& lines) {
+    std::string out;
+    for (auto& l : lines) out += std::string(std::size_t(l.depth) * 2, ' ') + l.text + "\n";
+    return out;
+}
+
+Component* ScreenText::Lookup(const std::string& handle) const {
+    auto it = handles_.find(handle);
+    return it == handles_.end() ? nullptr : it->second.get();
+}
+
+std::vector<std::string> ScreenText::VisibleTexts(Engine& e) {
+    std::vector<std::string> texts;
+    Walker w;
+    w.texts = &texts;
+    if (Scene* s = e.scenes().activeScene())
+        for (auto& r : s->roots()) w.Walk(*r, 0);
+    for (auto& r : e.persistentScene().roots()) w.Walk(*r, 0);
+    return texts;
+}
+
+std::string ScreenText::Bar(float fraction, int width) {
+    if (!(fraction >= 0)) fraction = 0;
+    if (fraction > 1) fraction = 1;
+    int full = int(std::lround(fraction * float(width)));
+    std::string bar;
+    for (int i = 0; i < width; ++i) bar += i < full ? "█" : "░";
+    return bar;
+}
+
+}  // namespace quorrel

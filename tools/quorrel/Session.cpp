@@ -1,0 +1,37 @@
+#include "tools/quorrel/Session.h"
+
+#include "app/Startup.h"
+#include "engine/config/Settings.h"
+#include "engine/log/Log.h"
+#include "engine/storage/Paths.h"
+
+namespace quorrel {
+
+std::unique_ptr<Session> Session::Open(const SessionOptions& options, std::string& error) {
+    std::unique_ptr<Session> s(new Session());
+    error = engine::Settings::Instance().Load(options.settingsFile, !options.settingsFile.empty());
+    if (!error.empty()) return nullptr;
+
+    if (!options.dataFolder.empty()) engine::Paths::SetPersistentDataPath(options.dataFolder);
+    s->dataFolder_ = engine::Paths::PersistentDataPath();
+    if (!engine::Paths::EnsureFolder(s->dataFolder_)) {
+        error = "cannot use the data folder " + s->dataFolder_;
+        return nullptr;
+    }
+    s->prefs_ = engine::PrefStore::OpenInFolder(s->dataFolder_);
+    s->engine_ = std::make_unique<engine::Engine>();
+    s->engine_->SetPrefs(s->prefs_.get());
+    if (!StartApp(*s->engine_, options.startScene)) {
+        error = "the scene '" + options.startScene + "' could not be loaded (see the log above)";
+        return nullptr;
+    }
+    return s;
+}
+
+Session::~Session() {
+    // The engine's components may write preferences while they are torn down.
+    engine_.reset();
+    prefs_.reset();
+}
+
+}  // namespace quorrel
