@@ -63,7 +63,6 @@ int RunScript(Session& session, std::istream& in, const std::string& scriptName,
             lastScreen = screen;
         }
     };
-    showScreen();
 
     std::string line;
     int number = 0;
@@ -85,7 +84,7 @@ int RunScript(Session& session, std::istream& in, const std::string& scriptName,
             break;
         }
         if (player.quitRequested()) break;
-        if (command.rfind("expect", 0) != 0) showScreen();
+        showScreen();
     }
     std::fflush(stdout);
     Log::RemoveSink(sink);
