@@ -22,24 +22,35 @@ namespace {
 
 // In the terminal front end web addresses are shown, not opened.
 void ShowAddressesInsteadOfOpening() {
-    platform::Launcher::Instance().on_open = [](const std::string& url) { fmt::print("  (opens {} in the web browser)\n", url); };
+    auto& launcher = platform::Launcher::Instance();
+    launcher.on_open = [](const std::string& url) { fmt::print("  (opens {} in the web browser)\n", url); };
+    launcher.on_launch_app = [](const std::string& app) { fmt::print("  (starts the installed app {})\n", app); };
 }
 
 // Errors written while the app starts reach the terminal before any screen does.
+// On failure, `error` is left empty when the log already showed it.
 std::unique_ptr<Session> OpenSession(const SessionOptions& options, std::string& error) {
-    int sink = engine::Log::AddSink([](const engine::LogEntry& e) {
-        if (e.level == engine::LogLevel::Error) fmt::print(stderr, "error: {}\n", engine::StripColourTags(e.message));
+    std::string shown;
+    int sink = engine::Log::AddSink([&shown](const engine::LogEntry& e) {
+        if (e.level != engine::LogLevel::Error) return;
+        shown = engine::StripColourTags(e.message);
+        fmt::print(stderr, "error: {}\n", shown);
     });
     auto session = Session::Open(options, error);
     engine::Log::RemoveSink(sink);
+    if (!session && !shown.empty() && shown.find(error) != std::string::npos) error.clear();
     return session;
+}
+
+void ReportOpenFailure(const std::string& error) {
+    if (!error.empty()) fmt::print(stderr, "quorrel: {}\n", error);
 }
 
 int Play(const SessionOptions& options, const std::string& script) {
     std::string error;
     auto session = OpenSession(options, error);
     if (!session) {
-        fmt::print(stderr, "quorrel: {}\n", error);
+        ReportOpenFailure(error);
         return 2;
     }
     ShowAddressesInsteadOfOpening();
@@ -71,7 +82,7 @@ int Demo(SessionOptions options) {
         std::string error;
         auto session = OpenSession(options, error);
         if (!session) {
-            fmt::print(stderr, "quorrel: {}\n", error);
+            ReportOpenFailure(error);
             return 2;
         }
         ShowAddressesInsteadOfOpening();
