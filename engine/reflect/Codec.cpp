@@ -72,7 +72,7 @@ bool ReadRecordFields(const TypeInfo& info, void* target, const Json& j, LoadCon
     if (!j.is_object()) return ctx.Fail(ctx.Where() + ": expected an object, found " + JsonKind(j));
     for (auto it = j.begin(); it != j.end(); ++it) {
         const FieldInfo* f = info.FindField(it.key());
-        LoadScope scope(ctx, "field '" + it.key() + "'");
+        LoadScope scope(ctx, "field '", it.key(), "'");
         if (!f) return ctx.Fail(ctx.Where() + ": unknown field");
         if (!f->read(target, it.value(), ctx)) return false;
     }

@@ -151,7 +151,7 @@ struct Codec<std::vector<T>> {
         v.clear();
         v.resize(j.size());
         for (std::size_t i = 0; i < j.size(); ++i) {
-            LoadScope scope(ctx, "[" + std::to_string(i) + "]");
+            LoadScope scope(ctx, "", {}, "", long(i));
             if (!Codec<T>::Read(j[i], v[i], ctx)) return false;
         }
         return true;
@@ -182,7 +182,7 @@ struct Codec<std::map<std::string, V>> {
         if (!j.is_object()) return ctx.Fail(ctx.Where() + ": expected an object, found " + JsonKind(j));
         v.clear();
         for (auto it = j.begin(); it != j.end(); ++it) {
-            LoadScope scope(ctx, it.key());
+            LoadScope scope(ctx, "", it.key());
             if (!Codec<V>::Read(it.value(), v[it.key()], ctx)) return false;
         }
         return true;

@@ -41,8 +41,12 @@ bool LoadContext::Fail(const std::string& message) {
 std::string LoadContext::Where() const {
     std::string out;
     for (auto& s : where_) {
-        if (!out.empty()) out += ", ";
-        out += s;
+        bool bare = s.index >= 0 && s.text.empty() && !*s.before;  // a list element: "[3]" joins its list
+        if (!out.empty() && !bare) out += ", ";
+        out += s.before;
+        out += s.text;
+        out += s.after;
+        if (s.index >= 0) out += "[" + std::to_string(s.index) + "]";
     }
     return out;
 }

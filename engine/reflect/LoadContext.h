@@ -3,6 +3,7 @@
 // error messages), and the deferred references to objects, resolved by path once the tree is built.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -28,8 +29,24 @@ public:
     bool failed() const { return !error.empty(); }
     std::string error;
 
-    // Position within the file, kept as a stack of segments ("objects[2]", "component FirstRun", ...).
-    void Push(std::string segment) { where_.push_back(std::move(segment)); }
+    // Position within the file, kept as a stack of segments ("objects[2]", "'Popup'", "field 'speed'").
+    // Segments are only turned into text when an error is reported: loading a large file pushes many.
+    // Texts given as string_view must outlive the segment (they point into the document being read).
+    struct Segment {
+        const char* before = "";
+        std::string_view text;
+        const char* after = "";
+        long index = -1;  // printed as "[index]" after the text when not negative
+        std::string owned;
+    };
+    void Push(std::string segment) {
+        where_.push_back(Segment{});
+        where_.back().owned = std::move(segment);
+        where_.back().text = where_.back().owned;
+    }
+    void Push(const char* before, std::string_view text, const char* after = "", long index = -1) {
+        where_.push_back(Segment{before, text, after, index, {}});
+    }
     void Pop() { where_.pop_back(); }
     std::string Where() const;
 
@@ -40,13 +57,17 @@ private:
         std::function<bool(SceneObject&)> fix;
     };
     std::vector<Fixup> fixups_;
-    std::vector<std::string> where_;
+    std::vector<Segment> where_;
 };
 
 // RAII helper for LoadContext::Push/Pop.
 class LoadScope {
 public:
     LoadScope(LoadContext& ctx, std::string segment) : ctx_(ctx) { ctx_.Push(std::move(segment)); }
+    // "<before><text><after>", or "<text>[index]" when index is given; nothing is copied.
+    LoadScope(LoadContext& ctx, const char* before, std::string_view text, const char* after = "", long index = -1) : ctx_(ctx) {
+        ctx_.Push(before, text, after, index);
+    }
     ~LoadScope() { ctx_.Pop(); }
     LoadScope(const LoadScope&) = delete;
     LoadScope& operator=(const LoadScope&) = delete;

@@ -19,24 +19,25 @@ public:
             ctx_.Fail(ctx_.Where() + ": expected an object, found " + JsonKind(spec));
             return nullptr;
         }
-        std::string name = "New Game Object";
+        static const std::string kDefaultName = "New Game Object";
+        const std::string* name = &kDefaultName;
         if (auto it = spec.find("name"); it != spec.end()) {
             if (!it->is_string()) {
                 ctx_.Fail(ctx_.Where() + ": \"name\" must be a text");
                 return nullptr;
             }
-            name = it->get<std::string>();
+            name = &it->get_ref<const std::string&>();
         }
-        LoadScope named(ctx_, "'" + name + "'");
-        auto obj = std::make_unique<SceneObject>(engine_, name);
+        LoadScope named(ctx_, "'", *name, "'");
+        auto obj = std::make_unique<SceneObject>(engine_, *name);
         obj->parent_ = parent;
         Transform& t = obj->transform();
         for (auto it = spec.begin(); it != spec.end(); ++it) {
             const std::string& k = it.key();
             const Json& v = it.value();
-            LoadScope at(ctx_, k);
-            bool ok = true;
             if (k == "name" || k == "components" || k == "children") continue;
+            LoadScope at(ctx_, "", k);
+            bool ok = true;
             if (k == "tag") ok = Codec<std::string>::Read(v, obj->tag_, ctx_);
             else if (k == "layer") ok = Codec<int>::Read(v, obj->layer_, ctx_);
             else if (k == "active") ok = Codec<bool>::Read(v, obj->activeSelf_, ctx_);
@@ -60,7 +61,7 @@ public:
                 return nullptr;
             }
             for (std::size_t i = 0; i < it->size(); ++i) {
-                LoadScope at(ctx_, "children[" + std::to_string(i) + "]");
+                LoadScope at(ctx_, "", "children", "", long(i));
                 auto child = Build((*it)[i], obj.get());
                 if (!child) return nullptr;
                 obj->children_.push_back(std::move(child));
@@ -71,19 +72,19 @@ public:
 
 private:
     bool BuildComponent(const Json& spec, SceneObject& obj, std::size_t index) {
-        LoadScope at(ctx_, "components[" + std::to_string(index) + "]");
+        LoadScope at(ctx_, "", "components", "", long(index));
         if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
             return ctx_.Fail(ctx_.Where() + ": a component needs a \"type\"");
         const std::string& type = spec["type"].get_ref<const std::string&>();
         const TypeInfo* info = Registry::Instance().Find(type);
         if (!info || !info->create) return ctx_.Fail(ctx_.Where() + ": unknown component type '" + type + "'");
-        LoadScope named(ctx_, type);
+        LoadScope named(ctx_, "", type);
         std::unique_ptr<Component> c = info->create();
         void* self = info->cast(c.get());
         for (auto it = spec.begin(); it != spec.end(); ++it) {
             const std::string& k = it.key();
             if (k == "type") continue;
-            LoadScope field(ctx_, "field '" + k + "'");
+            LoadScope field(ctx_, "field '", k, "'");
             if (k == "enabled") {
                 bool enabled = true;
                 if (!Codec<bool>::Read(it.value(), enabled, ctx_)) return false;
@@ -176,7 +177,7 @@ std::vector<SceneObject*> BuildObjects(Engine& engine, const SceneDocument& doc,
     std::vector<std::unique_ptr<SceneObject>> built;
     const Json& objects = doc.json["objects"];
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        LoadScope at(ctx, "objects[" + std::to_string(i) + "]");
+        LoadScope at(ctx, "", "objects", "", long(i));
         SceneBuilder builder(engine, ctx);
         auto obj = builder.Build(objects[i], parent);
         if (!obj) break;

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Draws the app's small built-in pictures (flags, first-run pages) as PNG files beside this script.
+
+Standard library only: each picture is a function of the pixel position, written as 8-bit RGBA.
+Run it again after changing a picture; the output is deterministic.
+"""
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+WHITE = (255, 255, 255, 255)
+RED = (200, 16, 46, 255)
+SKY = (120, 190, 240, 255)
+GRASS = (110, 180, 90, 255)
+CARD = (250, 240, 210, 255)
+INK = (40, 40, 60, 255)
+PHONE = (50, 55, 70, 255)
+SCREEN = (170, 220, 250, 255)
+DINO = (70, 150, 80, 255)
+CLEAR = (0, 0, 0, 0)
+
+
+def write_png(name, width, height, pixel):
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)  # no filter
+        for x in range(width):
+            rows.extend(pixel(x, y))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
+    with open(os.path.join(HERE, name + ".png"), "wb") as f:
+        f.write(png)
+
+
+def inside_rect(x, y, left, top, right, bottom):
+    return left <= x < right and top <= y < bottom
+
+
+def inside_circle(x, y, cx, cy, r):
+    return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def flag_english(x, y):
+    # A red cross on white.
+    return RED if (28 <= x < 36) or (20 <= y < 28) else WHITE
+
+
+def flag_japanese(x, y):
+    return RED if inside_circle(x, y, 32, 24, 13) else WHITE
+
+
+def page_card(x, y):
+    # Page 1: a picture card lying on the table.
+    if inside_rect(x, y, 34, 22, 94, 74):
+        if inside_rect(x, y, 40, 28, 88, 60):
+            return DINO if inside_circle(x, y, 64, 46, 11) or inside_rect(x, y, 70, 40, 84, 46) else SKY
+        return INK if inside_rect(x, y, 40, 64, 88, 68) else CARD
+    return GRASS if y >= 80 else WHITE
+
+
+def page_phone(x, y):
+    # Page 2: a phone held over the card, its camera looking down.
+    if inside_rect(x, y, 44, 8, 84, 88):
+        return SCREEN if inside_rect(x, y, 48, 14, 80, 80) else PHONE
+    if inside_rect(x, y, 20, 70, 108, 92):
+        return CARD
+    return WHITE
+
+
+def page_pinch(x, y):
+    # Page 3: the model standing on the card, with two finger dots for pinch and turn.
+    if inside_circle(x, y, 34, 30, 6) or inside_circle(x, y, 94, 30, 6):
+        return INK
+    if inside_circle(x, y, 64, 52, 18) or inside_rect(x, y, 78, 40, 100, 50):
+        return DINO
+    if inside_rect(x, y, 24, 74, 104, 90):
+        return CARD
+    return WHITE
+
+
+def button_arrow(direction):
+    def pixel(x, y):
+        dx = x - 16 if direction > 0 else 15 - x
+        return INK if abs(y - 16) <= dx and dx <= 10 and dx >= 0 and abs(y - 16) <= 10 else CLEAR
+    return pixel
+
+
+if __name__ == "__main__":
+    write_png("flag_english", 64, 48, flag_english)
+    write_png("flag_japanese", 64, 48, flag_japanese)
+    write_png("firstrun_page1", 128, 96, page_card)
+    write_png("firstrun_page2", 128, 96, page_phone)
+    write_png("firstrun_page3", 128, 96, page_pinch)
+    write_png("arrow_right", 32, 32, button_arrow(+1))
+    write_png("arrow_left", 32, 32, button_arrow(-1))
