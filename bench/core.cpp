@@ -20,7 +20,7 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { std::free(p); }  // NOLINT: pairs with the malloc above
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
@@ -121,6 +121,20 @@ void SceneParseAndInstantiate(benchmark::State& state) {
     }
 }
 BENCHMARK(SceneParseAndInstantiate)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The two halves of the above, to see where the time goes.
+void SceneParseOnly(benchmark::State& state) {
+    std::string text = GenerateScene(int(state.range(0)));
+    for (auto _ : state) {
+        std::string error;
+        auto doc = ParseSceneDocument(text, "generated.scene.json", error);
+        benchmark::DoNotOptimize(doc);
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(SceneParseOnly)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

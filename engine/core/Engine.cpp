@@ -255,10 +255,11 @@ void Engine::DestroyImmediate(SceneObject* object) {
     };
     stop(*object);
     auto& list = object->parent_ ? object->parent_->children_ : object->scene_ ? object->scene_->roots_ : object->children_;
-    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == object; });
-    if (it != list.end()) {
+    // From the back: unloading a scene destroys its roots last to first.
+    auto it = std::find_if(list.rbegin(), list.rend(), [&](auto& p) { return p.get() == object; });
+    if (it != list.rend()) {
         std::unique_ptr<SceneObject> doomed = std::move(*it);
-        list.erase(it);
+        list.erase(std::next(it).base());
     }
 }
 
