@@ -25,9 +25,6 @@ CURL* Easy(void* handle) {
     return static_cast<CURL*>(handle);
 }
 
-std::string ErrnoText(int error) {
-    return std::system_category().message(error);
-}
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -55,26 +52,6 @@ std::string FormEncode(std::string_view text) {
 
 bool HasLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos || text.find('\0') != std::string_view::npos;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-void SyncFolder(const fs::path& folder) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 WebResult ResultOf(CURLcode code) {
@@ -154,12 +131,13 @@ void WebRequest::SetTimeout(double seconds) {
     timeoutSeconds_ = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
 }
 
-void WebRequest::SetDownloadFile(fs::path path) {
+void WebRequest::SetDownloadFile(fs::path path, fs::path tempFolder) {
     if (sent_) {
         Log::Errorf("Web request {}: download file set after Send is ignored", url_);
         return;
     }
     downloadPath_ = std::move(path);
+    tempFolder_ = std::move(tempFolder);
 }
 
 void WebRequest::Send(Net& net) {
@@ -251,7 +229,6 @@ bool WebRequest::Configure(std::string& problem) {
 }
 
 bool WebRequest::OpenDownloadFile(std::string& problem) {
-    static std::atomic<unsigned> counter{0};
     if (downloadPath_.filename().empty()) {
         problem = fmt::format("\"{}\" is not a file name", downloadPath_.string());
         return false;
@@ -263,50 +240,20 @@ bool WebRequest::OpenDownloadFile(std::string& problem) {
         problem = fmt::format("Could not make folder {}: {}", folder.string(), ec.message());
         return false;
     }
-    tempPath_ = downloadPath_;
-    tempPath_ += fmt::format(".part-{}-{}", ::getpid(), counter++);
-    tempFd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (tempFd_ < 0) {
-        problem = fmt::format("Could not create {}: {}", tempPath_.string(), ErrnoText(errno));
-        tempPath_.clear();
+    if (!tempFolder_.empty()) fs::create_directories(tempFolder_, ec);
+    if (ec) {
+        problem = fmt::format("Could not make folder {}: {}", tempFolder_.string(), ec.message());
         return false;
     }
-    return true;
+    return downloadFile_.Open(downloadPath_, problem, tempFolder_, "part");
 }
 
 bool WebRequest::CommitDownloadFile(std::string& problem) {
-    if (tempFd_ < 0) return true;
-    int fd = std::exchange(tempFd_, -1);
-    bool ok = ::fsync(fd) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        problem = fmt::format("Could not write {}: {}", tempPath_.string(), ErrnoText(error));
-        DiscardDownloadFile();
-        return false;
-    }
-    if (::rename(tempPath_.c_str(), downloadPath_.c_str()) != 0) {
-        problem = fmt::format("Could not move the download into place as {}: {}", downloadPath_.string(),
-                              ErrnoText(errno));
-        DiscardDownloadFile();
-        return false;
-    }
-    tempPath_.clear();
-    SyncFolder(downloadPath_.parent_path());
-    return true;
+    if (!downloadFile_.isOpen()) return true;
+    return downloadFile_.Commit(problem);
 }
 
-void WebRequest::DiscardDownloadFile() {
-    if (tempFd_ >= 0) ::close(std::exchange(tempFd_, -1));
-    if (!tempPath_.empty()) {
-        std::error_code ec;
-        fs::remove(tempPath_, ec);
-        tempPath_.clear();
-    }
-}
+void WebRequest::DiscardDownloadFile() { downloadFile_.Discard(); }
 
 void WebRequest::ReleaseHandle() {
     if (easy_) curl_easy_cleanup(Easy(std::exchange(easy_, nullptr)));
@@ -400,12 +347,9 @@ std::string WebRequest::ResponseHeader(std::string_view name) const {
 std::size_t WebRequest::OnWrite(char* data, std::size_t size, std::size_t count, void* self) {
     auto* request = static_cast<WebRequest*>(self);
     std::size_t bytes = size * count;
-    if (request->tempFd_ >= 0) {
-        if (!WriteAll(request->tempFd_, data, bytes)) {
-            request->writeError_ =
-                fmt::format("Could not write {}: {}", request->tempPath_.string(), ErrnoText(errno));
+    if (request->downloadFile_.isOpen()) {
+        if (!request->downloadFile_.Write(data, bytes, request->writeError_))
             return 0;  // anything but `bytes` makes libcurl stop with a write error
-        }
     } else {
         request->body_.append(data, bytes);
     }

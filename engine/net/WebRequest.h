@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/storage/Files.h"
+
 namespace engine {
 
 class Net;
@@ -46,9 +48,10 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     // Before Send. A header with a line break or a bad name is refused (logged).
     void SetHeader(std::string name, std::string value);
     void SetTimeout(double seconds);
-    // Streams the body to a temporary file beside `path`, renamed to `path` only when the request
-    // succeeds; on any failure `path` keeps what it had and the temporary file is removed.
-    void SetDownloadFile(std::filesystem::path path);
+    // Streams the body to a temporary file (in `tempFolder`, or beside `path`; same file system), renamed
+    // to `path` only when the request succeeds; on any failure `path` keeps what it had and the temporary
+    // file is removed.
+    void SetDownloadFile(std::filesystem::path path, std::filesystem::path tempFolder = {});
 
     void Send(Net& net);
     void Abort();
@@ -96,8 +99,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     std::vector<std::pair<std::string, std::string>> headers_;
     double timeoutSeconds_ = 0;  // 0: the stall timeout from the settings
     std::filesystem::path downloadPath_;
-    std::filesystem::path tempPath_;
-    int tempFd_ = -1;
+    std::filesystem::path tempFolder_;
+    AtomicFileWriter downloadFile_;
 
     Net* net_ = nullptr;
     void* easy_ = nullptr;        // CURL*

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include "engine/log/Log.h"
 #include "engine/storage/Paths.h"
@@ -72,37 +73,72 @@ std::optional<Buffer> ReadWhole(const fs::path& file) {
 
 }  // namespace
 
-bool WriteFileAtomic(const fs::path& file, std::span<const std::byte> data) {
+bool AtomicFileWriter::Open(const fs::path& file, std::string& error, const fs::path& tempFolder, std::string_view tag) {
+    Discard();
     if (file.filename().empty()) {
-        Log::Errorf("Could not write \"{}\": not a file name", file.string());
+        error = fmt::format("Could not write \"{}\": not a file name", file.string());
         return false;
     }
     static std::atomic<unsigned> counter{0};
-    fs::path temp = file;
-    temp += fmt::format(".tmp-{}-{}", ::getpid(), counter++);
+    fs::path folder = tempFolder.empty() ? file.parent_path() : tempFolder;
+    file_ = file;
+    temp_ = folder / file.filename();
+    temp_ += fmt::format(".{}-{}-{}", tag, ::getpid(), counter++);
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        error = fmt::format("Could not write {} (creating a temporary file): {}", file.string(), ErrnoText(errno));
+        temp_.clear();
+        return false;
+    }
+    return true;
+}
 
-    auto fail = [&](std::string_view step, int error, bool removeTemp) {
-        if (removeTemp) ::unlink(temp.c_str());
-        Log::Errorf("Could not write {} ({}): {}", file.string(), step, ErrnoText(error));
+bool AtomicFileWriter::Write(const void* data, std::size_t size, std::string& error) {
+    if (fd_ < 0) {
+        error = fmt::format("Could not write {}: the file is not open", file_.string());
+        return false;
+    }
+    if (!WriteAll(fd_, static_cast<const std::byte*>(data), size)) {
+        error = fmt::format("Could not write {} (writing): {}", file_.string(), ErrnoText(errno));
+        Discard();
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFileWriter::Commit(std::string& error) {
+    if (fd_ < 0) {
+        error = fmt::format("Could not write {}: the file is not open", file_.string());
+        return false;
+    }
+    auto fail = [&](std::string_view step, int code) {
+        error = fmt::format("Could not write {} ({}): {}", file_.string(), step, ErrnoText(code));
+        Discard();
         return false;
     };
-
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return fail("creating a temporary file", errno, false);
-    if (!WriteAll(fd, data.data(), data.size())) {
-        int error = errno;
-        ::close(fd);
-        return fail("writing", error, true);
-    }
-    if (::fsync(fd) != 0) {
-        int error = errno;
-        ::close(fd);
-        return fail("syncing", error, true);
-    }
-    if (::close(fd) != 0) return fail("closing", errno, true);
-    if (::rename(temp.c_str(), file.c_str()) != 0) return fail("renaming into place", errno, true);
-    SyncFolder(file.parent_path());
+    if (::fsync(fd_) != 0) return fail("syncing", errno);
+    int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) return fail("closing", errno);
+    if (::rename(temp_.c_str(), file_.c_str()) != 0) return fail("renaming into place", errno);
+    temp_.clear();
+    SyncFolder(file_.parent_path());
     return true;
+}
+
+void AtomicFileWriter::Discard() {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+}
+
+bool WriteFileAtomic(const fs::path& file, std::span<const std::byte> data) {
+    AtomicFileWriter writer;
+    std::string error;
+    if (writer.Open(file, error) && writer.Write(data.data(), data.size(), error) && writer.Commit(error)) return true;
+    Log::Error(error);
+    return false;
 }
 
 bool WriteFileAtomic(const fs::path& file, std::string_view data) {

@@ -16,6 +16,34 @@ namespace engine {
 bool WriteFileAtomic(const std::filesystem::path& file, std::span<const std::byte> data);
 bool WriteFileAtomic(const std::filesystem::path& file, std::string_view data);
 
+// The same for a file written in pieces (a download streamed to disk): the data goes to a temporary file
+// that takes the final name only in Commit; destroying the writer before that removes it. Errors come
+// back as texts naming the file and the step, for the caller to report.
+class AtomicFileWriter {
+  public:
+    AtomicFileWriter() = default;
+    ~AtomicFileWriter() { Discard(); }
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // The temporary file is "<name>.<tag>-<pid>-<n>" in `tempFolder`, or beside `file` when that is empty;
+    // the two must exist and be on one file system for the final rename.
+    bool Open(const std::filesystem::path& file, std::string& error, const std::filesystem::path& tempFolder = {},
+              std::string_view tag = "tmp");
+    bool Write(const void* data, std::size_t size, std::string& error);
+    // Syncs, renames into place and syncs the folder; on failure the temporary file is removed.
+    bool Commit(std::string& error);
+    void Discard();
+
+    bool isOpen() const { return fd_ >= 0; }
+    const std::filesystem::path& tempPath() const { return temp_; }
+    const std::filesystem::path& finalPath() const { return file_; }
+
+  private:
+    std::filesystem::path file_, temp_;
+    int fd_ = -1;
+};
+
 // nullopt when the file cannot be read. A file that does not exist is not logged (callers probe for
 // optional files); every other failure is.
 std::optional<std::string> ReadFile(const std::filesystem::path& file);
