@@ -13,15 +13,16 @@
 
 using namespace engine;
 
-// Counts heap allocations so a benchmark can report allocations per frame.
+// Counts heap allocations so a benchmark can report allocations per frame. Not inlined: g++ would
+// otherwise see a free() of memory from operator new and warn of a mismatch.
 static std::atomic<long> g_allocations{0};
-void* operator new(std::size_t n) {
+__attribute__((noinline)) void* operator new(std::size_t n) {
     ++g_allocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }  // NOLINT: pairs with the malloc above
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }  // NOLINT: pairs with the malloc above
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -122,7 +123,31 @@ void SceneParseAndInstantiate(benchmark::State& state) {
 }
 BENCHMARK(SceneParseAndInstantiate)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// The two halves of the above, to see where the time goes.
+// The halves of the above, to see where the time goes.
+void SceneBuildAndActivate(benchmark::State& state) {
+    Registry::Instance().Add<Spinner>("BenchSpinner");
+    Registry::Instance().Add<Label>("BenchLabel");
+    Registry::Instance().Add<Marker>("BenchMarker");
+    std::string text = GenerateScene(int(state.range(0)));
+    std::string error;
+    auto doc = ParseSceneDocument(text, "generated.scene.json", error);
+    if (!doc) state.SkipWithError(error.c_str());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto e = std::make_unique<Engine>();
+        auto* scene = e->CreateObject("holder")->scene();
+        state.ResumeTiming();
+        auto roots = BuildObjects(*e, *doc, scene, nullptr, error);
+        for (auto* r : roots) e->ActivateTree(*r);
+        if (roots.size() != std::size_t(state.range(0))) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(roots.data());
+        state.PauseTiming();
+        e.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(SceneBuildAndActivate)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 void SceneParseOnly(benchmark::State& state) {
     std::string text = GenerateScene(int(state.range(0)));
     for (auto _ : state) {

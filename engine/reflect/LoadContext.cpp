@@ -4,9 +4,37 @@
 #include "engine/core/SceneObject.h"
 
 namespace engine {
+namespace {
+
+// "objects[0], 'Canvas', components[1], Panel, field 'speed'".
+void AppendSegment(std::string& out, const char* before, std::string_view text, const char* after,
+                   long index) {
+    bool bare = index >= 0 && text.empty() && !*before;  // a list element: "[3]" joins its list
+    if (!out.empty() && !bare) out += ", ";
+    out += before;
+    out += text;
+    out += after;
+    if (index >= 0) {
+        out += '[';
+        out += std::to_string(index);
+        out += ']';
+    }
+}
+
+std::string_view TextOf(const LoadContext::Segment& s) {
+    return s.owned.empty() ? s.text : std::string_view(s.owned);
+}
+
+}  // namespace
 
 void LoadContext::Defer(std::string path, std::function<bool(SceneObject&)> fix) {
-    fixups_.push_back({std::move(path), Where(), std::move(fix)});
+    std::size_t begin = saved_.size();
+    for (const Segment& s : where_) {
+        std::string_view text = TextOf(s);
+        saved_.push_back({s.before, s.after, s.index, savedText_.size(), text.size()});
+        savedText_ += text;
+    }
+    fixups_.push_back({std::move(path), begin, saved_.size(), std::move(fix)});
 }
 
 SceneObject* LoadContext::Resolve(const std::string& path) const {
@@ -25,12 +53,23 @@ SceneObject* LoadContext::Resolve(const std::string& path) const {
 bool LoadContext::ResolveDeferred() {
     auto fixups = std::move(fixups_);
     fixups_.clear();
+    bool ok = true;
     for (auto& f : fixups) {
         SceneObject* target = Resolve(f.path);
-        if (!target) return Fail(f.where + ": no object at path '" + f.path + "'");
-        if (!f.fix(*target)) return Fail(f.where + ": the object at '" + f.path + "' has no component of the wanted type");
+        if (!target) {
+            ok = Fail(SavedWhere(f) + ": no object at path '" + f.path + "'");
+            break;
+        }
+        if (!f.fix(*target)) {
+            ok = Fail(SavedWhere(f) + ": the object at '" + f.path + "' has no component of the wanted type");
+            break;
+        }
     }
-    return true;
+    if (fixups_.empty()) {
+        saved_.clear();
+        savedText_.clear();
+    }
+    return ok;
 }
 
 bool LoadContext::Fail(const std::string& message) {
@@ -40,13 +79,16 @@ bool LoadContext::Fail(const std::string& message) {
 
 std::string LoadContext::Where() const {
     std::string out;
-    for (auto& s : where_) {
-        bool bare = s.index >= 0 && s.text.empty() && !*s.before;  // a list element: "[3]" joins its list
-        if (!out.empty() && !bare) out += ", ";
-        out += s.before;
-        out += s.text;
-        out += s.after;
-        if (s.index >= 0) out += "[" + std::to_string(s.index) + "]";
+    for (auto& s : where_) AppendSegment(out, s.before, TextOf(s), s.after, s.index);
+    return out;
+}
+
+std::string LoadContext::SavedWhere(const Fixup& f) const {
+    std::string out;
+    for (std::size_t i = f.whereBegin; i < f.whereEnd; ++i) {
+        const SavedSegment& s = saved_[i];
+        AppendSegment(out, s.before, std::string_view(savedText_).substr(s.textBegin, s.textSize), s.after,
+                      s.index);
     }
     return out;
 }

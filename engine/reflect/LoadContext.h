@@ -31,18 +31,18 @@ public:
 
     // Position within the file, kept as a stack of segments ("objects[2]", "'Popup'", "field 'speed'").
     // Segments are only turned into text when an error is reported: loading a large file pushes many.
-    // Texts given as string_view must outlive the segment (they point into the document being read).
+    // Texts given as string_view must outlive the segment (they point into the document being read);
+    // `before` and `after` are literals.
     struct Segment {
         const char* before = "";
         std::string_view text;
         const char* after = "";
         long index = -1;  // printed as "[index]" after the text when not negative
-        std::string owned;
+        std::string owned;  // the text, when the segment holds its own (`text` is then unused)
     };
     void Push(std::string segment) {
         where_.push_back(Segment{});
         where_.back().owned = std::move(segment);
-        where_.back().text = where_.back().owned;
     }
     void Push(const char* before, std::string_view text, const char* after = "", long index = -1) {
         where_.push_back(Segment{before, text, after, index, {}});
@@ -51,13 +51,25 @@ public:
     std::string Where() const;
 
 private:
+    // A deferred reference keeps a copy of the position it was read at, formatted only if it fails:
+    // its segments' texts go to one shared buffer, since the values they pointed into may be gone.
+    struct SavedSegment {
+        const char* before;
+        const char* after;
+        long index;
+        std::size_t textBegin, textSize;  // in savedText_
+    };
     struct Fixup {
         std::string path;
-        std::string where;
+        std::size_t whereBegin, whereEnd;  // in saved_
         std::function<bool(SceneObject&)> fix;
     };
+    std::string SavedWhere(const Fixup& f) const;
+
     std::vector<Fixup> fixups_;
     std::vector<Segment> where_;
+    std::vector<SavedSegment> saved_;
+    std::string savedText_;
 };
 
 // RAII helper for LoadContext::Push/Pop.

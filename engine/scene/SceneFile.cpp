@@ -1,68 +1,153 @@
 #include "engine/scene/SceneFile.h"
 
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/Registry.h"
+#include "engine/scene/JsonTree.h"
 
 namespace engine {
+
+namespace {
+
+using Value = JsonTree::Value;
+
+// Field values reach the codecs as nlohmann::json. A text or a number reuses one value of its kind, so
+// it costs no allocation once the text buffer has grown; codecs copy what they keep.
+class FieldValues {
+public:
+    const Json& Of(Value v) {
+        switch (v.kind()) {
+            case JsonTree::Kind::String:
+                text_.get_ref<std::string&>().assign(v.text());
+                return text_;
+            case JsonTree::Kind::Float:
+                float_.get_ref<double&>() = v.number<double>();
+                return float_;
+            case JsonTree::Kind::Unsigned:
+                unsigned_.get_ref<std::uint64_t&>() = v.number<std::uint64_t>();
+                return unsigned_;
+            case JsonTree::Kind::Boolean:
+                return v.boolean() ? true_ : false_;
+            default:
+                other_ = v.ToJson();
+                return other_;
+        }
+    }
+
+private:
+    Json text_ = "";
+    Json float_ = 0.0;
+    Json unsigned_ = std::uint64_t(0);
+    const Json true_ = true, false_ = false;
+    Json other_;
+};
+
+// [x, y, z] of plain numbers, read as Codec<Vec3> reads them; anything else goes to the codec itself,
+// which words the error.
+bool IsThreeNumbers(Value v) {
+    return v.isArray() && v.size() == 3 && v[0].isNumber() && v[1].isNumber() && v[2].isNumber();
+}
+Vec3 ThreeNumbers(Value v) {
+    return Vec3(v[0].number<float>(), v[1].number<float>(), v[2].number<float>());
+}
+
+}  // namespace
 
 // Builds trees without lifecycle calls; a friend of SceneObject.
 class SceneBuilder {
 public:
     SceneBuilder(Engine& engine, LoadContext& ctx) : engine_(engine), ctx_(ctx) {}
 
-    std::unique_ptr<SceneObject> Build(const Json& spec, SceneObject* parent) {
-        if (!spec.is_object()) {
-            ctx_.Fail(ctx_.Where() + ": expected an object, found " + JsonKind(spec));
+    std::unique_ptr<SceneObject> Build(Value spec, SceneObject* parent) {
+        if (!spec.isObject()) {
+            ctx_.Fail(ctx_.Where() + ": expected an object, found " + JsonKind(spec.ToJson()));
             return nullptr;
         }
         static const std::string kDefaultName = "New Game Object";
-        const std::string* name = &kDefaultName;
-        if (auto it = spec.find("name"); it != spec.end()) {
-            if (!it->is_string()) {
+        std::string_view name = kDefaultName;
+        Value components, children;
+        // Members come sorted by key, so "name" is found before the loop needs it.
+        if (Value n = spec.Find("name")) {
+            if (!n.isString()) {
                 ctx_.Fail(ctx_.Where() + ": \"name\" must be a text");
                 return nullptr;
             }
-            name = &it->get_ref<const std::string&>();
+            name = n.text();
         }
-        LoadScope named(ctx_, "'", *name, "'");
-        auto obj = std::make_unique<SceneObject>(engine_, *name);
+        LoadScope named(ctx_, "'", name, "'");
+        auto obj = std::make_unique<SceneObject>(engine_, std::string(name));
         obj->parent_ = parent;
         Transform& t = obj->transform();
-        for (auto it = spec.begin(); it != spec.end(); ++it) {
-            const std::string& k = it.key();
-            const Json& v = it.value();
-            if (k == "name" || k == "components" || k == "children") continue;
+        for (std::size_t i = 0; i < spec.size(); ++i) {
+            std::string_view k = spec.key(i);
+            Value v = spec.value(i);
+            if (k == "name") continue;
+            if (k == "components") {
+                components = v;
+                continue;
+            }
+            if (k == "children") {
+                children = v;
+                continue;
+            }
             LoadScope at(ctx_, "", k);
             bool ok = true;
-            if (k == "tag") ok = Codec<std::string>::Read(v, obj->tag_, ctx_);
-            else if (k == "layer") ok = Codec<int>::Read(v, obj->layer_, ctx_);
-            else if (k == "active") ok = Codec<bool>::Read(v, obj->activeSelf_, ctx_);
-            else if (k == "position") ok = Codec<Vec3>::Read(v, t.localPosition, ctx_);
-            else if (k == "rotation") ok = Codec<Quat>::Read(v, t.localRotation, ctx_);
-            else if (k == "scale") ok = Codec<Vec3>::Read(v, t.localScale, ctx_);
-            else ok = ctx_.Fail(ctx_.Where() + ": unknown key");
+            if (k == "tag") {
+                if (v.isString())
+                    obj->tag_.assign(v.text());
+                else
+                    ok = ReadSlow(v, obj->tag_);
+            } else if (k == "layer") {
+                if (v.isWholeNumber())
+                    obj->layer_ = int(v.number<long long>());
+                else
+                    ok = ReadSlow(v, obj->layer_);
+            } else if (k == "active") {
+                if (v.isBoolean())
+                    obj->activeSelf_ = v.boolean();
+                else
+                    ok = ReadSlow(v, obj->activeSelf_);
+            } else if (k == "position") {
+                if (IsThreeNumbers(v))
+                    t.localPosition = ThreeNumbers(v);
+                else
+                    ok = ReadSlow(v, t.localPosition);
+            } else if (k == "rotation") {
+                if (IsThreeNumbers(v))
+                    t.localRotation = QuatFromEuler(ThreeNumbers(v));
+                else
+                    ok = ReadSlow(v, t.localRotation);
+            } else if (k == "scale") {
+                if (IsThreeNumbers(v))
+                    t.localScale = ThreeNumbers(v);
+                else
+                    ok = ReadSlow(v, t.localScale);
+            } else {
+                ok = ctx_.Fail(ctx_.Where() + ": unknown key");
+            }
             if (!ok) return nullptr;
         }
-        if (auto it = spec.find("components"); it != spec.end()) {
-            if (!it->is_array()) {
+        if (components) {
+            if (!components.isArray()) {
                 ctx_.Fail(ctx_.Where() + ": \"components\" must be a list");
                 return nullptr;
             }
-            for (std::size_t i = 0; i < it->size(); ++i)
-                if (!BuildComponent((*it)[i], *obj, i)) return nullptr;
+            obj->components_.reserve(components.size());
+            for (std::size_t i = 0; i < components.size(); ++i)
+                if (!BuildComponent(components[i], *obj, i)) return nullptr;
         }
-        if (auto it = spec.find("children"); it != spec.end()) {
-            if (!it->is_array()) {
+        if (children) {
+            if (!children.isArray()) {
                 ctx_.Fail(ctx_.Where() + ": \"children\" must be a list");
                 return nullptr;
             }
-            for (std::size_t i = 0; i < it->size(); ++i) {
+            obj->children_.reserve(children.size());
+            for (std::size_t i = 0; i < children.size(); ++i) {
                 LoadScope at(ctx_, "", "children", "", long(i));
-                auto child = Build((*it)[i], obj.get());
+                auto child = Build(children[i], obj.get());
                 if (!child) return nullptr;
                 obj->children_.push_back(std::move(child));
             }
@@ -71,29 +156,49 @@ public:
     }
 
 private:
-    bool BuildComponent(const Json& spec, SceneObject& obj, std::size_t index) {
+    template <typename T>
+    bool ReadSlow(Value v, T& out) {
+        Json j = v.ToJson();
+        return Codec<T>::Read(j, out, ctx_);
+    }
+
+    // A scene repeats a few component types many times over.
+    const TypeInfo* FindType(std::string_view type) {
+        if (type == lastTypeName_) return lastType_;
+        lastType_ = Registry::Instance().Find(type);
+        lastTypeName_.assign(type);
+        return lastType_;
+    }
+
+    bool BuildComponent(Value spec, SceneObject& obj, std::size_t index) {
         LoadScope at(ctx_, "", "components", "", long(index));
-        if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
+        Value typeValue = spec.Find("type");
+        if (!typeValue || !typeValue.isString())
             return ctx_.Fail(ctx_.Where() + ": a component needs a \"type\"");
-        const std::string& type = spec["type"].get_ref<const std::string&>();
-        const TypeInfo* info = Registry::Instance().Find(type);
-        if (!info || !info->create) return ctx_.Fail(ctx_.Where() + ": unknown component type '" + type + "'");
+        std::string_view type = typeValue.text();
+        const TypeInfo* info = FindType(type);
+        if (!info || !info->create)
+            return ctx_.Fail(ctx_.Where() + ": unknown component type '" + std::string(type) + "'");
         LoadScope named(ctx_, "", type);
         std::unique_ptr<Component> c = info->create();
         void* self = info->cast(c.get());
-        for (auto it = spec.begin(); it != spec.end(); ++it) {
-            const std::string& k = it.key();
+        for (std::size_t i = 0; i < spec.size(); ++i) {
+            std::string_view k = spec.key(i);
             if (k == "type") continue;
             LoadScope field(ctx_, "field '", k, "'");
             if (k == "enabled") {
                 bool enabled = true;
-                if (!Codec<bool>::Read(it.value(), enabled, ctx_)) return false;
+                Value v = spec.value(i);
+                if (v.isBoolean())
+                    enabled = v.boolean();
+                else if (!ReadSlow(v, enabled))
+                    return false;
                 c->enabled_ = enabled;
                 continue;
             }
             const FieldInfo* f = info->FindField(k);
             if (!f) return ctx_.Fail(ctx_.Where() + ": unknown field");
-            if (!f->read(self, it.value(), ctx_)) return false;
+            if (!f->read(self, values_.Of(spec.value(i)), ctx_)) return false;
         }
         Component* raw = c.get();
         raw->object_ = &obj;
@@ -111,10 +216,19 @@ public:
             scene->roots_.push_back(std::move(obj));
         }
     }
+    static void ReserveRoots(Scene* scene, SceneObject* parent, std::size_t more) {
+        if (parent)
+            parent->children_.reserve(parent->children_.size() + more);
+        else
+            scene->roots_.reserve(scene->roots_.size() + more);
+    }
 
 private:
     Engine& engine_;
     LoadContext& ctx_;
+    FieldValues values_;
+    std::string lastTypeName_;
+    const TypeInfo* lastType_ = nullptr;
 };
 
 std::string DescribePosition(std::string_view text, std::size_t byteOffset) {
@@ -133,28 +247,27 @@ std::string DescribePosition(std::string_view text, std::size_t byteOffset) {
 }
 
 std::optional<SceneDocument> ParseSceneDocument(std::string_view text, std::string file, std::string& error) {
-    SceneDocument doc;
-    doc.file = file;
-    try {
-        doc.json = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        auto pos = what.find("parse error");
-        auto colon = what.find(": ", pos == std::string::npos ? 0 : pos);
-        std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
-        error = file + ":" + DescribePosition(text, e.byte) + ": broken JSON: " + reason;
+    JsonTree::Error broken;
+    auto tree = JsonTree::Parse(text, broken);
+    if (!tree) {
+        error = file + ":" + DescribePosition(text, broken.byte) + ": broken JSON: " + broken.reason;
         return std::nullopt;
     }
-    if (!doc.json.is_object() || !doc.json.contains("objects") || !doc.json["objects"].is_array()) {
+    Value root = tree->root();
+    Value objects = root.Find("objects");
+    if (!root.isObject() || !objects || !objects.isArray()) {
         error = file + ": not a scene or template file (needs an object with an \"objects\" list)";
         return std::nullopt;
     }
-    for (auto it = doc.json.begin(); it != doc.json.end(); ++it)
-        if (it.key() != "objects" && it.key() != "name") {
-            error = file + ": unknown key '" + it.key() + "' at the top level";
+    for (std::size_t i = 0; i < root.size(); ++i)
+        if (root.key(i) != "objects" && root.key(i) != "name") {
+            error = file + ": unknown key '" + std::string(root.key(i)) + "' at the top level";
             return std::nullopt;
         }
-    if (doc.json.contains("name") && doc.json["name"].is_string()) doc.name = doc.json["name"].get<std::string>();
+    SceneDocument doc;
+    doc.file = std::move(file);
+    if (Value name = root.Find("name"); name && name.isString()) doc.name = name.text();
+    doc.tree = std::make_shared<const JsonTree>(std::move(*tree));
     return doc;
 }
 
@@ -164,21 +277,41 @@ std::optional<SceneDocument> ReadSceneDocument(const std::string& path, std::str
         error = path + ": cannot open the file";
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ParseSceneDocument(ss.str(), path, error);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = path + ": cannot read the file";
+        return std::nullopt;
+    }
+    return ParseSceneDocument(text, path, error);
 }
 
-std::vector<SceneObject*> BuildObjects(Engine& engine, const SceneDocument& doc, Scene* scene, SceneObject* parent,
-                                       std::string& error) {
+namespace {
+
+// The tree to build from: the parsed one, or one made from the JSON of a document made in code.
+std::shared_ptr<const JsonTree> TreeOf(const SceneDocument& doc) {
+    if (doc.tree) return doc.tree;
+    return std::make_shared<const JsonTree>(JsonTree::FromJson(doc.json));
+}
+
+// The "objects" list; none, with `error` set, when the document has none.
+Value DocumentObjects(const JsonTree& tree, const SceneDocument& doc, std::string& error) {
+    Value objects = tree.root().Find("objects");
+    if (objects && objects.isArray()) return objects;
+    error = doc.file + ": not a scene or template file (needs an object with an \"objects\" list)";
+    return {};
+}
+
+std::vector<SceneObject*> BuildRoots(Engine& engine, Value objects, const std::string& file, Scene* scene,
+                                     SceneObject* parent, std::string& error) {
     LoadContext ctx;
-    ctx.file = doc.file;
+    ctx.file = file;
     ctx.engine = &engine;
     std::vector<std::unique_ptr<SceneObject>> built;
-    const Json& objects = doc.json["objects"];
+    built.reserve(objects.size());
+    ctx.roots.reserve(objects.size());
+    SceneBuilder builder(engine, ctx);
     for (std::size_t i = 0; i < objects.size(); ++i) {
         LoadScope at(ctx, "", "objects", "", long(i));
-        SceneBuilder builder(engine, ctx);
         auto obj = builder.Build(objects[i], parent);
         if (!obj) break;
         ctx.roots.push_back(obj.get());
@@ -186,10 +319,12 @@ std::vector<SceneObject*> BuildObjects(Engine& engine, const SceneDocument& doc,
     }
     if (!ctx.failed()) ctx.ResolveDeferred();
     if (ctx.failed()) {
-        error = doc.file + ": " + ctx.error;
+        error = file + ": " + ctx.error;
         return {};
     }
     std::vector<SceneObject*> roots;
+    roots.reserve(built.size());
+    SceneBuilder::ReserveRoots(scene, parent, built.size());
     for (auto& obj : built) {
         roots.push_back(obj.get());
         SceneBuilder::Attach(std::move(obj), scene, parent);
@@ -197,9 +332,25 @@ std::vector<SceneObject*> BuildObjects(Engine& engine, const SceneDocument& doc,
     return roots;
 }
 
+}  // namespace
+
+std::vector<SceneObject*> BuildObjects(Engine& engine, const SceneDocument& doc, Scene* scene,
+                                       SceneObject* parent, std::string& error) {
+    auto tree = TreeOf(doc);
+    Value objects = DocumentObjects(*tree, doc, error);
+    if (!objects) return {};
+    return BuildRoots(engine, objects, doc.file, scene, parent, error);
+}
+
 SceneObject* Instantiate(Engine& engine, const SceneDocument& templ, SceneObject* parent) {
     std::string error;
-    if (templ.json["objects"].size() != 1) {
+    auto tree = TreeOf(templ);
+    Value objects = DocumentObjects(*tree, templ, error);
+    if (!objects) {
+        Log::Error(error);
+        return nullptr;
+    }
+    if (objects.size() != 1) {
         Log::Error(templ.file + ": a template must have exactly one root object");
         return nullptr;
     }
@@ -210,7 +361,7 @@ SceneObject* Instantiate(Engine& engine, const SceneDocument& templ, SceneObject
         scene = probe->scene();
         engine.DestroyImmediate(probe);
     }
-    auto roots = BuildObjects(engine, templ, scene, parent, error);
+    auto roots = BuildRoots(engine, objects, templ.file, scene, parent, error);
     if (roots.empty()) {
         Log::Error(error);
         return nullptr;

@@ -23,9 +23,14 @@ class Engine;
 class Scene;
 class SceneObject;
 
+class JsonTree;
+
 struct SceneDocument {
     std::string name;  // scene name, or the template's root object name
     std::string file;  // where it came from, for messages
+    // The parsed text, read-only and shared by copies of the document. A document made in code leaves
+    // it null and fills `json` instead ({"objects": [...]}), which is read the same way.
+    std::shared_ptr<const JsonTree> tree;
     nlohmann::json json;
 };
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
@@ -138,6 +139,193 @@ TEST(SceneFiles, ErrorsNameTheFileAndThePosition) {
     }
 }
 
+// Types for the tests of how field values are read.
+struct Holder : Component {
+    Json value;
+    static void Describe(Schema<Holder>& s) { s.field("value", &Holder::value); }
+};
+
+struct Hop {
+    Ref<SceneObject> to;
+    static void Describe(Schema<Hop>& s) { s.field("to", &Hop::to); }
+};
+
+struct Route : Component {
+    Hop hop;
+    std::map<std::string, Ref<SceneObject>> stops;
+    std::vector<int> pages;
+    void SetPages(std::vector<int> p) { pages = std::move(p); }
+    static void Describe(Schema<Route>& s) {
+        s.field("hop", &Route::hop).field("stops", &Route::stops).op("SetPages", &Route::SetPages);
+    }
+};
+
+struct RegisteredForReading {
+    RegisteredForReading() {
+        Registry::Instance().Add<Holder>("Holder");
+        Registry::Instance().Add<Route>("Route");
+    }
+} registeredForReading;
+
+// The scene reader does not parse with nlohmann::json, but promises its results: the same texts
+// accepted and refused, and the same values, types and key order handed to the codecs.
+TEST(SceneFiles, FieldValuesAreWhatNlohmannJsonReads) {
+    const std::string deep =
+        std::string(2000, '[') + std::string(2000, ']');  // deeper than the fast parser goes
+    for (const std::string& value : std::vector<std::string>{
+             "0", "-5", "18446744073709551615", "18446744073709551616", "-9223372036854775809",
+             "123456789012345678901234567890", "2.5", "1E2", "1e-400", "0.1", "\"caf\\u00e9 \\ud83d\\ude00\"",
+             "\"a\\u0000b\"", "\"\"", "null", "true", "[1, [2, {\"x\": []}], {}]",
+             R"({"b": 1, "a": {"d": 2, "c": 3}, "b": [4], "": 0})", deep,
+             // refused
+             "1e400", "-1e400", "\"\\udc00\"", "\"\\ud800\"", "\"\xC0\x80\"", "\"\xED\xA0\x80\"", "[1,]",
+             "01", "\"\\x\"", "tru"}) {
+        SCOPED_TRACE(value.substr(0, 40));
+        const std::string text =
+            R"({"objects": [{"name": "A", "components": [{"type": "Holder", "value": )" + value + "}]}]}";
+        Json expected = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+        std::string error;
+        auto doc = ParseSceneDocument(text, "values.scene.json", error);
+        ASSERT_EQ(bool(doc), !expected.is_discarded()) << error;
+        if (!doc) {
+            EXPECT_EQ(error.rfind("values.scene.json:1:", 0), 0u) << error;
+            EXPECT_NE(error.find(": broken JSON: "), std::string::npos) << error;
+            continue;
+        }
+        Engine e;
+        SceneObject* a = Instantiate(e, *doc);
+        ASSERT_TRUE(a);
+        const Json& got = a->GetComponent<Holder>()->value;
+        const Json& want = expected["objects"][0]["components"][0]["value"];
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(got.dump(), want.dump()) << "same kinds of number and same key order";
+        EXPECT_EQ(int(got.type()), int(want.type()));
+    }
+    // Whole texts that the fast parser declines but nlohmann::json takes.
+    const std::string scene = R"({"objects": [{"name": "A"}]})";
+    for (const std::string& text :
+         {"\xEF\xBB\xBF" + scene, scene + std::string(1, '\0') + "ignored", " \t\r\n" + scene + "\n"}) {
+        std::string error;
+        auto doc = ParseSceneDocument(text, "whole.scene.json", error);
+        ASSERT_TRUE(doc) << error;
+        Engine e;
+        SceneObject* a = Instantiate(e, *doc);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->name(), "A");
+    }
+}
+
+TEST(SceneFiles, BrokenJsonIsReportedWithNlohmannJsonsWordsAndPosition) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"{\"objects\": [\n  {\"name\": \"A\", }\n]}",
+              "test.scene.json:2:17: broken JSON: syntax error while parsing object key - unexpected '}'; "
+              "expected string literal"},
+             // Once an uncaught exception: a number too large for a double.
+             {R"({"objects": [{"name": "A", "layer": 1e400}]})",
+              "test.scene.json:1:41: broken JSON: number overflow parsing '1e400'"},
+         }) {
+        std::string error;
+        EXPECT_FALSE(ParseSceneDocument(c.text, "test.scene.json", error));
+        EXPECT_EQ(error, c.expected);
+    }
+}
+
+TEST(SceneFiles, RepeatedKeysAndTheFirstFaultFollowKeyOrder) {
+    Engine e;
+    auto doc = Parse(R"({"objects": [{"name": "A", "layer": 1, "layer": 7,
+                         "components": [{"type": "Panel", "speed": 1, "title": "x", "speed": 3}]}]})");
+    SceneObject* a = Instantiate(e, doc);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->layer(), 7) << "the last of repeated keys wins";
+    EXPECT_FLOAT_EQ(a->GetComponent<Panel>()->speed, 3);
+
+    // Of two faults the first in key order is the one reported.
+    auto before = Log::NextSequence();
+    EXPECT_EQ(
+        Instantiate(
+            e,
+            Parse(
+                R"({"objects": [{"name": "B", "components": [{"type": "Panel", "zeta": 1, "alpha": 2}]}]})")),
+        nullptr);
+    auto logged = Log::Since(before);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].message.find("field 'alpha': unknown field"), std::string::npos) << logged[0].message;
+}
+
+// A reference is resolved after the tree is built, when the values it was read from are gone; its
+// error still names where it was read.
+TEST(SceneFiles, BrokenReferencesNameWhereTheyWereRead) {
+    struct Case {
+        const char* objects;
+        const char* expected;
+    };
+    for (
+        const Case& c : std::vector<Case>{
+            {R"({"name": "Before"}, {"name": "A", "components": [{"type": "Panel",
+                 "onDone": [{"target": "A", "component": "Target", "op": "Bump"},
+                            {"target": "Nowhere", "component": "Target", "op": "Bump"}]}]})",
+             "objects[1], 'A', components[0], Panel, field 'onDone'[1]: no object at path 'Nowhere'"},
+            {R"({"name": "A", "components": [{"type": "Route", "hop": {"to": "A/Gone"}}]})",
+             "objects[0], 'A', components[0], Route, field 'hop', field 'to': no object at path 'A/Gone'"},
+            {R"({"name": "A", "components": [{"type": "Route",
+                 "stops": {"first": "A", "a stop with a name longer than short strings": "Lost"}}]})",
+             "objects[0], 'A', components[0], Route, field 'stops', a stop with a name longer than short "
+             "strings: no object at path 'Lost'"},
+            {R"({"name": "A", "children": [{"name": "B", "components": [{"type": "Panel", "other": "X"}]}]})",
+             "objects[0], 'A', children[0], 'B', components[0], Panel, field 'other': no object at path 'X'"},
+        }) {
+        Engine e;
+        auto doc = Parse((std::string(R"({"objects": [)") + c.objects + "]}").c_str());
+        std::string error;
+        EXPECT_TRUE(BuildObjects(e, doc, e.CreateObject("holder")->scene(), nullptr, error).empty());
+        EXPECT_EQ(error, std::string("test.scene.json: ") + c.expected);
+    }
+}
+
+TEST(SceneFiles, OperationArgumentErrorsNameTheOperation) {
+    Engine e;
+    auto* route = e.CreateObject("R")->AddComponent<Route>();
+    Json bad = Json::array({1, "x"});
+    auto before = Log::NextSequence();
+    EXPECT_FALSE(Registry::Instance().Call(*route, "SetPages", &bad));
+    auto logged = Log::Since(before);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].message, "Route.SetPages[1]: expected a whole number, found \"x\"");
+}
+
+TEST(SceneFiles, DocumentsMadeInCodeCopiedOrEmpty) {
+    Engine e;
+    SceneDocument made;
+    made.file = "made in code";
+    made.json = {
+        {"objects", Json::array({{{"name", "Made"},
+                                  {"layer", 3},
+                                  {"components", Json::array({{{"type", "Panel"}, {"speed", 4}}})}}})}};
+    SceneObject* m = Instantiate(e, made);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->name(), "Made");
+    EXPECT_EQ(m->layer(), 3);
+    EXPECT_FLOAT_EQ(m->GetComponent<Panel>()->speed, 4);
+
+    // A copy shares the parsed text and outlives the original.
+    auto parsed = std::make_unique<SceneDocument>(Parse(kPanelScene));
+    SceneDocument copy = *parsed;
+    parsed.reset();
+    SceneObject* canvas = Instantiate(e, copy);
+    ASSERT_TRUE(canvas);
+    EXPECT_TRUE(canvas->Find("Panel"));
+
+    auto before = Log::NextSequence();
+    EXPECT_EQ(Instantiate(e, SceneDocument{}), nullptr);
+    auto logged = Log::Since(before);
+    ASSERT_EQ(logged.size(), 1u) << "one clear error for a document that holds nothing";
+    EXPECT_NE(logged[0].message.find("not a scene or template file"), std::string::npos) << logged[0].message;
+}
+
 class SceneLoading : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -154,6 +342,21 @@ protected:
     fs::path dir;
     Engine e;
 };
+
+TEST_F(SceneLoading, ReadsDocumentsFromFiles) {
+    std::string error;
+    auto doc = ReadSceneDocument((dir / "One.scene.json").string(), error);
+    ASSERT_TRUE(doc) << error;
+    EXPECT_EQ(doc->file, (dir / "One.scene.json").string());
+    auto roots = BuildObjects(e, *doc, e.CreateObject("holder")->scene(), nullptr, error);
+    ASSERT_EQ(roots.size(), 2u) << error;
+    EXPECT_EQ(roots[1]->name(), "OnlyInOne");
+
+    EXPECT_FALSE(ReadSceneDocument((dir / "Missing.scene.json").string(), error));
+    EXPECT_NE(error.find("Missing.scene.json: cannot open the file"), std::string::npos) << error;
+    EXPECT_FALSE(ReadSceneDocument((dir / "Broken.scene.json").string(), error));
+    EXPECT_NE(error.find("Broken.scene.json:1:"), std::string::npos) << error;
+}
 
 TEST_F(SceneLoading, SingleModeKeepsObjectsMarkedToSurvive) {
     ASSERT_TRUE(e.scenes().LoadSceneNow("One"));
