@@ -1,5 +1,6 @@
 #include "engine/anim/Anim.h"
 #include "engine/audio/Audio.h"
+#include "engine/input/Gestures.h"
 #include "engine/reflect/Registry.h"
 #include "engine/ui/Ui.h"
 
@@ -9,6 +10,7 @@ void RegisterEngineComponents() {
     RegisterUiComponents();
     RegisterAudioComponents();
     RegisterAnimComponents();
+    RegisterGestureComponents();
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include "engine/log/Log.h"
 #include "engine/storage/Paths.h"
 #include "platform/launcher/Launcher.h"
+#include "tools/quorrel/DatasetCommand.h"
 #include "tools/quorrel/Runner.h"
 #include "tools/quorrel/Session.h"
 
@@ -113,7 +114,10 @@ int main(int argc, char** argv) {
     auto* demo = app.add_subcommand("demo", "Walk through the start-up road of a new device");
     demo->add_option("--settings", demoOptions.settingsFile, "Settings file");
 
+    AddDatasetCommand(app);
+
     CLI11_PARSE(app, argc, argv);
+    if (int status = RunDatasetCommand(); status >= 0) return status;
     if (*play) return Play(options, script);
     if (*demo) return Demo(demoOptions);
     return 0;
