@@ -27,6 +27,7 @@ const SettingSpec kTable[] = {
      "Content store address; empty starts the embedded store in-process and uses its address"},
     {"contentPacks.url", "{store}packs/"s, "Host of the content packs and their catalog"},
     {"webService.url", "{store}api/zim/zimdata.php"s, "Content web service's asset-data query"},
+    {"quiz.questionsUrl", "{store}quiz/"s, "Folder of the quiz question files and their media"},
     {"reachability.probeUrl", "{store}"s,
      "Address probed with a GET to verify that the internet is reachable"},
     {"reachability.timeoutSeconds", 5.0, "How long one reachability probe may take"},
