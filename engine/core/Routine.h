@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -122,7 +123,16 @@ struct EndOfFrame {
     void await_resume() const noexcept {}
 };
 
+// g++ 12 destroys a temporary argument inside a `co_await` expression a second time when the routine is
+// destroyed while it waits there. A condition written inline must therefore be trivially destructible
+// (capture `this`, references, pointers and numbers); one that captures a string or a shared_ptr by
+// value is named first:  auto ready = [p] { return p->done; };  co_await Until{ready};
 struct Until {
+    template <typename F>
+    Until(F&& f) : condition(std::forward<F>(f)) {
+        static_assert(!std::is_rvalue_reference_v<F&&> || std::is_trivially_destructible_v<std::decay_t<F>>,
+                      "an inline Until condition must capture only trivially destructible values; name the lambda first");
+    }
     std::function<bool()> condition;
     bool await_ready() const { return condition(); }
     void await_suspend(Routine::Handle h) const noexcept;

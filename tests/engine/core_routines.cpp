@@ -1,6 +1,7 @@
 // Routine semantics: synchronous start, each kind of wait, nesting, stopping, ownership.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,30 @@ TEST_F(Routines, EndOfFrameAwaitedAtTheEndWaitsForTheNextFrame) {
     e.Frame();
     e.Frame();
     EXPECT_EQ(c->frames, (std::vector<std::uint64_t>{1, 2, 3}));
+}
+
+}  // namespace
+
+namespace {
+
+// A routine stopped while it waits on a condition that owns heap memory must release it exactly once.
+TEST(RoutineConditions, NamedConditionOwningMemorySurvivesAStopWhileWaiting) {
+    struct Owner : engine::Component {
+        engine::Routine Wait(std::shared_ptr<int> p) {
+            std::string text = "a text longer than the small-string buffer";
+            auto ready = [p, text] { return *p == 2 && !text.empty(); };
+            co_await engine::Until{ready};
+        }
+    };
+    engine::Engine e;
+    auto* o = e.CreateObject("o");
+    auto* c = o->AddComponent<Owner>();
+    auto token = std::make_shared<int>(1);
+    c->StartRoutine(c->Wait(token));
+    e.Frame();
+    EXPECT_EQ(token.use_count(), 4);  // ours, the argument, the named condition and the copy it waits on
+    o->SetActive(false);
+    EXPECT_EQ(token.use_count(), 1);
 }
 
 }  // namespace
