@@ -1,8 +1,8 @@
 #pragma once
 // Routines are C++20 coroutines that run across frames.
 //
-//   Routine Blink() { co_await NextFrame{}; co_await Seconds{1.2f}; co_await Until{[&]{ return done; }};
-//                     co_await EndOfFrame{}; co_await Other(); }
+//   Routine Blink() { co_await NextFrame{}; co_await Seconds{1.2f}; Until ready{[&] { return done; }};
+//                     co_await ready; co_await EndOfFrame{}; co_await Other(); }
 //
 // Rules of suspension and ownership:
 // - A Routine is lazy: calling a routine function only makes its frame. Component::StartRoutine takes
@@ -123,17 +123,14 @@ struct EndOfFrame {
     void await_resume() const noexcept {}
 };
 
-// g++ 12 destroys a temporary argument inside a `co_await` expression a second time when the routine is
-// destroyed while it waits there. A condition written inline must therefore be trivially destructible
-// (capture `this`, references, pointers and numbers); one that captures a string or a shared_ptr by
-// value is named first:  auto ready = [p] { return p->done; };  co_await Until{ready};
+// g++ 12 destroys temporaries of a `co_await` expression a second time when the routine is destroyed
+// while it waits there, so an Until is named before it is awaited (awaiting a temporary one does not
+// compile):   engine::Until ready{[p] { return p->done; }};  co_await ready;
+// The same holds for arguments of a nested routine: pass named values, not temporaries that own memory.
 struct Until {
-    template <typename F>
-    Until(F&& f) : condition(std::forward<F>(f)) {
-        static_assert(!std::is_rvalue_reference_v<F&&> || std::is_trivially_destructible_v<std::decay_t<F>>,
-                      "an inline Until condition must capture only trivially destructible values; name the lambda first");
-    }
     std::function<bool()> condition;
+    Until& operator co_await() & { return *this; }
+    void operator co_await() && = delete;
     bool await_ready() const { return condition(); }
     void await_suspend(Routine::Handle h) const noexcept;
     void await_resume() const noexcept {}
