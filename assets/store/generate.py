@@ -1,0 +1,327 @@
+#!/usr/bin/env python3
+"""Builds the demo content store in this folder: what `quorrel store serve` and the in-process store serve.
+
+Standard library only, and deterministic: running it again gives the same bytes, so the committed output
+only changes when this script does. Every picture, sound and video here is drawn or synthesised below.
+
+    packs/catalog.json, packs/bundles/*.zip   the content packs (zip bundles) and their catalog
+    data/data.xml, data/android_*.data        the content index and the versioned content packages
+    data/pairs/*.xml|.dat                     the dataset pairs the content index names
+    Tandrel/datasets/tandrel.xml|.dat         the dataset pair of the dataset download queue
+    version2/video/, video/, Tandrel/version1/video/   media
+    api/zim/assetdata/<label>.json            the web service's asset-data answers
+    maker/*.html                              the maker's pages (privacy policy, website, shop)
+
+The file formats are described in docs/formats.md.
+"""
+import hashlib
+import io
+import json
+import math
+import os
+import shutil
+import struct
+import zipfile
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ZIP_TIME = (2024, 1, 1, 0, 0, 0)
+
+# Every series label the app's series buttons use; the first three get richer packs.
+SERIES = {
+    "qw_dinosaurs": ["Tyrannosaurus", "Triceratops", "Stegosaurus"],
+    "qw_periodictable": ["Hydrogen", "Helium", "Carbon", "Oxygen"],
+    "qw_galaxy": ["Sun", "Earth", "Saturn"],
+    "qw_landanimals": ["Elephant", "Lion"],
+    "qw_prepositions": ["On", "Under"],
+    "qw_geometry_measures": ["Cube", "Ruler"],
+    "qw_demo": ["DemoCard"],
+    "vy_demo_rubberstamp": ["Stamp"],
+    "vy_zinnet": ["Marker"],
+    "vy_rs_landanimals": ["Zebra"],
+    "vy_rs_galaxy": ["Moon"],
+}
+PERIODIC_SCENE = "ARScene - PeriodicTable"
+
+
+# ---- media ------------------------------------------------------------------------------------------
+
+def png(width, height, pixel):
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(pixel(x, y))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9))
+            + chunk(b"IEND", b""))
+
+
+def card_picture(seed):
+    """A 64 x 64 card: a coloured disc on a pale ground, the colour taken from the name."""
+    h = hashlib.sha256(seed.encode()).digest()
+    colour = (h[0] // 2 + 60, h[1] // 2 + 60, h[2] // 2 + 60, 255)
+
+    def pixel(x, y):
+        if x < 2 or y < 2 or x >= 62 or y >= 62:
+            return (40, 40, 60, 255)
+        if (x - 32) ** 2 + (y - 32) ** 2 <= 20 ** 2:
+            return colour
+        return (250, 240, 210, 255)
+
+    return png(64, 64, pixel)
+
+
+def wav(seconds, notes, rate=22050):
+    """16-bit mono PCM: the notes (Hz) one after another, each with a soft start and end."""
+    frames = int(seconds * rate)
+    per = max(1, frames // len(notes))
+    data = bytearray()
+    for i in range(frames):
+        note = notes[min(i // per, len(notes) - 1)]
+        t = (i % per) / rate
+        envelope = min(1.0, t * 40, (per / rate - t) * 40)
+        value = int(0.4 * 32767 * envelope * math.sin(2 * math.pi * note * i / rate))
+        data += struct.pack("<h", value)
+    header = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVE"
+    fmt = b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16)
+    return header + fmt + b"data" + struct.pack("<I", len(data)) + bytes(data)
+
+
+def mp3_silence(seconds):
+    """MPEG-1 Layer III, 44.1 kHz mono at 64 kbit/s, of silent frames (no side information, no data):
+    a real MP3 stream of the given length that any decoder plays as silence."""
+    frame = bytes([0xFF, 0xFB, 0x50, 0xC0]) + bytes(208 - 4)
+    count = int(seconds * 44100 / 1152)
+    # An ID3v2 tag up front names the file for players and lets readers spot it as MPEG audio at once.
+    title = b"Song (demo store)"
+    frame_tit2 = b"TIT2" + struct.pack(">I", len(title) + 1) + b"\x00\x00" + b"\x00" + title
+    size = len(frame_tit2)
+    syncsafe = bytes([(size >> 21) & 0x7F, (size >> 14) & 0x7F, (size >> 7) & 0x7F, size & 0x7F])
+    return b"ID3\x03\x00\x00" + syncsafe + frame_tit2 + frame * count
+
+
+def mp4(seconds, label):
+    """An ISO media file with the boxes that carry its length (ftyp, moov/mvhd) and a small mdat. The
+    player model reads the length from mvhd; there are no picture tracks to decode."""
+    def box(kind, payload):
+        return struct.pack(">I", 8 + len(payload)) + kind + payload
+
+    timescale = 1000
+    mvhd = struct.pack(">B3xIIII", 0, 0, 0, timescale, int(seconds * timescale))
+    mvhd += struct.pack(">IH10x", 0x00010000, 0x0100)  # rate 1.0, volume 1.0
+    mvhd += struct.pack(">9I", 0x00010000, 0, 0, 0, 0x00010000, 0, 0, 0, 0x40000000)  # unity matrix
+    mvhd += bytes(24) + struct.pack(">I", 2)  # pre-defined, next track id
+    ftyp = box(b"ftyp", b"isom" + struct.pack(">I", 512) + b"isomiso2mp41")
+    moov = box(b"moov", box(b"mvhd", mvhd) + box(b"udta", box(b"name", label.encode())))
+    return ftyp + moov + box(b"mdat", hashlib.sha256(label.encode()).digest() * 32)
+
+
+# ---- templates and scenes ----------------------------------------------------------------------------
+
+def template(name, title, label):
+    """A card's content: a labelled object with an animator, a sound source and a caption."""
+    return {
+        "objects": [{
+            "name": name,
+            "position": [0, 0, 0],
+            "rotation": [0, 0, 0],
+            "scale": [1, 1, 1],
+            "components": [
+                {"type": "Animator", "states": ["Idle", "Play"], "defaultState": "Idle",
+                 "transitions": [{"from": "Idle", "to": "Play", "when": "play"},
+                                 {"from": "Play", "to": "Idle", "when": "stop"}]},
+                {"type": "AudioSource", "playOnAwake": False, "volume": 1.0},
+            ],
+            "children": [
+                {"name": "Caption", "position": [0, 1.2, 0],
+                 "components": [{"type": "Text", "text": title, "fontSize": 28}]},
+                {"name": "Model", "components": [{"type": "Animation", "clipName": label + "_spin",
+                                                  "clipLength": 2.0, "playAutomatically": True}]},
+            ],
+        }]
+    }
+
+
+def periodic_scene(elements):
+    cells = []
+    for i, element in enumerate(elements):
+        cells.append({"name": element, "position": [i * 1.5, 0, 0],
+                      "components": [{"type": "Text", "text": element, "fontSize": 24}]})
+    return {
+        "name": PERIODIC_SCENE,
+        "objects": [
+            {"name": "PeriodicTableCamera", "components": []},
+            {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+                {"name": "Title", "components": [{"type": "Text", "text": "Periodic Table", "fontSize": 36}]},
+                {"name": "Elements", "components": [{"type": "HorizontalLayoutGroup"}], "children": cells},
+                {"name": "Loader", "components": [{"type": "SceneLoader"}]},
+                {"name": "Back", "components": [
+                    {"type": "Image"},
+                    {"type": "Button", "interactable": True, "onClick": [
+                        {"target": "Canvas/Loader", "component": "SceneLoader", "op": "LoadSceneAsync",
+                         "arg": "HomeScene"}]},
+                ], "children": [{"name": "Label", "components": [{"type": "Text", "text": "Back"}]}]},
+            ]},
+        ],
+    }
+
+
+def dumps(value):
+    return json.dumps(value, indent=2, ensure_ascii=False) + "\n"
+
+
+# ---- writing -----------------------------------------------------------------------------------------
+
+def zip_bytes(entries):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as z:
+        for name, data in entries:
+            info = zipfile.ZipInfo(name, ZIP_TIME)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.external_attr = 0o644 << 16
+            z.writestr(info, data)
+    return buffer.getvalue()
+
+
+def write(path, data):
+    full = os.path.join(HERE, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    with open(full, "wb") as f:
+        f.write(data)
+    return data
+
+
+def build_packs():
+    bundles, assets = [], []
+
+    def add_bundle(name, entries, dependencies=()):
+        data = write("packs/bundles/%s.zip" % name, zip_bytes(entries))
+        bundles.append({"name": name, "file": "bundles/%s.zip" % name, "size": len(data),
+                        "sha256": hashlib.sha256(data).hexdigest(), "dependencies": list(dependencies)})
+
+    # Sounds every series pack shares.
+    add_bundle("shared_sounds", [("audio/Tap.wav", wav(0.15, [880])), ("audio/Cheer.wav", wav(0.6, [523, 659, 784]))])
+    for clip in ("Tap", "Cheer"):
+        assets.append({"address": "shared/" + clip, "kind": "audio", "bundle": "shared_sounds",
+                       "path": "audio/%s.wav" % clip, "labels": ["shared"]})
+
+    for label, cards in SERIES.items():
+        entries = []
+        rich = label in ("qw_dinosaurs", "qw_periodictable", "qw_galaxy")
+        for i, card in enumerate(cards):
+            path = "templates/%s.template.json" % card
+            entries.append((path, dumps(template(card, card, label))))
+            assets.append({"address": "%s/%s" % (label, card), "kind": "template", "bundle": label,
+                           "path": path, "labels": [label]})
+            if rich:
+                entries.append(("textures/%s.png" % card, card_picture(label + card)))
+                assets.append({"address": "%s/%s_picture" % (label, card), "kind": "texture", "bundle": label,
+                               "path": "textures/%s.png" % card, "labels": [label]})
+                entries.append(("audio/%s.wav" % card, wav(0.5, [330 + 55 * i, 440 + 55 * i])))
+                assets.append({"address": "%s/%s_sound" % (label, card), "kind": "audio", "bundle": label,
+                               "path": "audio/%s.wav" % card, "labels": [label]})
+        if rich:
+            entries.append(("video/%s_intro.mp4" % label, mp4(4.0, label)))
+            assets.append({"address": "%s/Intro" % label, "kind": "video", "bundle": label,
+                           "path": "video/%s_intro.mp4" % label, "labels": [label], "duration": 4.0})
+        if label == "qw_periodictable":
+            entries.append(("scenes/PeriodicTable.scene.json", dumps(periodic_scene(cards))))
+            assets.append({"address": "qw_periodictable/PeriodicTableScene", "kind": "scene",
+                           "bundle": label, "path": "scenes/PeriodicTable.scene.json", "labels": [label],
+                           "scene": PERIODIC_SCENE})
+        add_bundle(label, entries, ["shared_sounds"])
+
+    write("packs/catalog.json", dumps({"format": "quorrel-catalog", "version": 1,
+                                       "bundles": bundles, "assets": assets}))
+
+
+def pair(name, targets):
+    xml = ['<?xml version="1.0" encoding="UTF-8"?>',
+           '<!-- Placeholder dataset pair of the demo store: target names and printed sizes only. -->',
+           '<QuorrelDataset name="%s" version="0">' % name]
+    for target in targets:
+        xml.append('  <ImageTarget name="%s" size="0.1 0.1"/>' % target)
+    xml.append("</QuorrelDataset>")
+    dat = b"QRLDSET0" + struct.pack("<I", len(targets)) + "\n".join(targets).encode()
+    return "\n".join(xml) + "\n", dat
+
+
+def build_content_index():
+    products = [("qw_dinosaurs", 2, "ar", SERIES["qw_dinosaurs"][:2]),
+                ("qw_periodictable", 1, "scene", []),
+                ("tandrel", 3, "ar", ["TandrelCards"])]
+    xml = ['<?xml version="1.0" encoding="UTF-8"?>',
+           "<!-- Content index of the demo store. Addresses are relative to the store's base address. -->",
+           "<DataCollection>", "  <ButtonsData>"]
+    for product, version, scene_type, pairs in products:
+        package = "data/android_%s.data" % product
+        write(package, zip_bytes([("manifest.json", dumps({"product": product, "version": version})),
+                                  ("content/readme.txt", "Content package %s, version %d\n" % (product, version))]))
+        xml.append('    <Product name="%s">' % product)
+        xml.append("      <ARContent_Android>%s</ARContent_Android>" % package)
+        xml.append("      <Version>%d</Version>" % version)
+        xml.append("      <sceneType>%s</sceneType>" % scene_type)
+        for i, card in enumerate(pairs):
+            stem = product if i == 0 else "%s-%d" % (product, i)
+            pair_xml, pair_dat = pair(stem, [card])
+            write("data/pairs/%s.xml" % stem, pair_xml)
+            write("data/pairs/%s.dat" % stem, pair_dat)
+            xml.append("      <Pair>")
+            xml.append("        <XMLdata>data/pairs/%s.xml</XMLdata>" % stem)
+            xml.append("        <DATdata>data/pairs/%s.dat</DATdata>" % stem)
+            xml.append("        <imgSize>%d</imgSize>" % (256 * (i + 1)))
+            xml.append("        <ContentType>model</ContentType>")
+            xml.append("      </Pair>")
+        xml.append("    </Product>")
+    xml += ["  </ButtonsData>", "</DataCollection>"]
+    write("data/data.xml", "\n".join(xml) + "\n")
+
+
+def build_datasets_and_media():
+    pair_xml, pair_dat = pair("tandrel", ["Tyrannosaurus", "Sun", "Hydrogen"])
+    write("Tandrel/datasets/tandrel.xml", pair_xml)
+    write("Tandrel/datasets/tandrel.dat", pair_dat)
+    write("version2/video/solarSystem.mp4", mp4(6.0, "solarSystem"))
+    write("video/tongueVideo.mp4", mp4(5.0, "tongueVideo"))
+    write("video/Song.mp3", mp3_silence(3.0))
+    write("Tandrel/version1/video/respiratoryVideo.mp4", mp4(8.0, "respiratoryVideo"))
+
+
+def build_web_service():
+    for label in SERIES:
+        answer = {
+            "product": label,
+            "pack": {"catalog": "packs/catalog.json", "label": label},
+            "datasets": {"base": "Tandrel/datasets/", "files": ["tandrel.xml", "tandrel.dat"]},
+            "media": {"video": "version2/video/solarSystem.mp4"},
+        }
+        write("api/zim/assetdata/%s.json" % label, dumps(answer))
+
+
+def build_maker_pages():
+    page = ('<!DOCTYPE html>\n<html><head><meta charset="utf-8"><title>%s</title></head>'
+            "<body><h1>%s</h1><p>A page of the demo content store.</p></body></html>\n")
+    for name, title in (("index", "The maker"), ("privacy", "Privacy policy"), ("shop", "Shop")):
+        write("maker/%s.html" % name, page % (title, title))
+
+
+def main():
+    for folder in ("packs", "data", "Tandrel", "version2", "video", "api", "maker"):
+        shutil.rmtree(os.path.join(HERE, folder), ignore_errors=True)
+    build_packs()
+    build_content_index()
+    build_datasets_and_media()
+    build_web_service()
+    build_maker_pages()
+
+
+if __name__ == "__main__":
+    main()

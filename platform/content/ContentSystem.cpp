@@ -1,0 +1,777 @@
+#include "platform/content/ContentSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <future>
+#include <system_error>
+#include <type_traits>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/config/Settings.h"
+#include "engine/core/Engine.h"
+#include "engine/log/Log.h"
+#include "engine/net/DownloadCache.h"
+#include "engine/net/Net.h"
+#include "engine/net/WebRequest.h"
+#include "engine/scene/JsonTree.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/storage/Files.h"
+#include "engine/storage/Paths.h"
+#include "engine/ui/Sprite.h"
+#include "platform/content/ZipBundle.h"
+
+namespace platform {
+namespace fs = std::filesystem;
+namespace {
+
+// Enough to keep a loopback or LAN link busy without opening a connection per bundle of a large pack.
+constexpr int kMaxFetches = 4;
+constexpr const char* kCatalogName = "catalog.json";
+
+std::map<engine::Engine*, ContentSystem*>& Systems() {
+    static std::map<engine::Engine*, ContentSystem*> systems;
+    return systems;
+}
+
+std::string WithSlash(std::string url) {
+    if (!url.empty() && url.back() != '/') url += '/';
+    return url;
+}
+
+bool IsHex64(std::string_view text) {
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+               return std::isdigit(c) || (c >= 'a' && c <= 'f');
+           });
+}
+
+fs::path BundlesFolder() {
+    return ContentSystem::CacheFolder() / "bundles";
+}
+
+fs::path MediaFolder(const CatalogBundle& bundle) {
+    return ContentSystem::CacheFolder() / "media" / bundle.sha256.substr(0, 16);
+}
+
+// Older copies of a bundle ("<name>.<other sha>.zip") go once a newer one is stored.
+void RemoveOtherVersions(const CatalogBundle& bundle, const fs::path& keep) {
+    std::string prefix = bundle.name + ".";
+    std::error_code ec;
+    for (fs::directory_iterator it(BundlesFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (it->path() == keep || !name.starts_with(prefix) || !name.ends_with(".zip")) continue;
+        std::string_view middle(name.data() + prefix.size(), name.size() - prefix.size() - 4);
+        if (!IsHex64(middle)) continue;
+        std::error_code removeError;
+        fs::remove(it->path(), removeError);
+    }
+}
+
+std::string SceneNameOf(const CatalogAsset& asset) {
+    if (!asset.scene.empty()) return asset.scene;
+    auto slash = asset.address.find_last_of('/');
+    return slash == std::string::npos ? asset.address : asset.address.substr(slash + 1);
+}
+
+template <typename T>
+struct AssetType;
+template <>
+struct AssetType<std::shared_ptr<const engine::SceneDocument>> {
+    using Pointee = const engine::SceneDocument;
+};
+template <>
+struct AssetType<std::shared_ptr<engine::AudioClip>> {
+    using Pointee = engine::AudioClip;
+};
+template <>
+struct AssetType<std::shared_ptr<Texture>> {
+    using Pointee = Texture;
+};
+template <>
+struct AssetType<std::shared_ptr<VideoClip>> {
+    using Pointee = VideoClip;
+};
+
+}  // namespace
+
+// One operation in flight, with what the system needs to move it along.
+struct ContentSystem::Pending {
+    std::shared_ptr<ContentOperation> op;
+    std::int64_t bytes = 0;          // total size of the bundles fetched for it
+    std::int64_t arrivedBytes = 0;   // of those that arrived whole
+    std::set<std::string> inFlight;  // names of those still coming
+    std::shared_ptr<engine::AsyncOperation> sceneLoad;
+    bool downloading = false;
+};
+
+struct ContentSystem::BundleFetch {
+    CatalogBundle bundle;
+    std::string url;
+    fs::path temp;
+    std::shared_ptr<engine::WebRequest> request;
+    std::vector<std::function<void(const std::string& error)>> waiters;
+    std::future<std::string> verification;  // size and checksum, on a worker thread
+};
+
+struct ContentSystem::LoadedAsset {
+    AssetKind kind = AssetKind::Template;
+    std::shared_ptr<void> asset;
+    std::string bundleFile;
+    // One entry per reference, newest last; a handle that is gone still counts until released by address.
+    std::vector<std::weak_ptr<ContentOperation>> holders;
+};
+
+ContentSystem& ContentSystem::Of(engine::Engine& engine) {
+    auto& systems = Systems();
+    if (auto it = systems.find(&engine); it != systems.end()) return *it->second;
+    std::shared_ptr<ContentSystem> system(new ContentSystem(engine));
+    systems[&engine] = system.get();
+    // The hook owns the system, so it goes with the engine; the engine tears its hooks down after its
+    // objects (whose components may still release content) and before its network and scenes.
+    engine.AddPhaseHook(engine::Phase::Input, [system](engine::Engine&) { system->Tick(); });
+    return *system;
+}
+
+ContentSystem* ContentSystem::Current() {
+    engine::Engine* engine = engine::Engine::Current();
+    return engine ? &Of(*engine) : nullptr;
+}
+
+ContentSystem::ContentSystem(engine::Engine& engine)
+    : engine_(engine), host_(WithSlash(engine::Settings::Instance().GetString("contentPacks.url"))) {
+    std::weak_ptr<bool> alive = alive_;
+    engine_.scenes().AddProvider([this, alive](const std::string& name) -> std::optional<std::string> {
+        auto a = alive.lock();
+        if (!a || !*a) return std::nullopt;
+        auto it = scenes_.find(name);
+        if (it == scenes_.end()) return std::nullopt;
+        return it->second;
+    });
+}
+
+ContentSystem::~ContentSystem() {
+    *alive_ = false;
+    Systems().erase(&engine_);
+    for (auto& [name, fetch] : fetches_)
+        if (fetch->request) fetch->request->on_complete = nullptr;
+    if (catalogRequest_) catalogRequest_->on_complete = nullptr;
+}
+
+void ContentSystem::SetHost(std::string hostUrl) {
+    hostUrl = WithSlash(std::move(hostUrl));
+    if (hostUrl == host_) return;
+    host_ = std::move(hostUrl);
+    catalog_.reset();
+    if (catalogRequest_) {
+        catalogRequest_->on_complete = nullptr;
+        catalogRequest_.reset();
+        EnsureCatalog();  // the operations already waiting go on with the new host
+    }
+}
+
+fs::path ContentSystem::CacheFolder() {
+    return fs::path(engine::Paths::PersistentDataPath()) / "PackCache";
+}
+
+fs::path ContentSystem::CachedBundlePath(const CatalogBundle& bundle) const {
+    return BundlesFolder() / (bundle.name + "." + bundle.sha256 + ".zip");
+}
+
+void ContentSystem::KeepMissing(std::vector<const CatalogBundle*>& bundles) const {
+    // A pack may have many bundles: the folder is looked up once, then each name inside it.
+    int folder = ::open(BundlesFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return;  // no cache yet: everything is missing
+    std::string name;
+    std::erase_if(bundles, [&](const CatalogBundle* b) {
+        name.assign(b->name).append(".").append(b->sha256).append(".zip");
+        struct stat st;
+        return ::fstatat(folder, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode) && st.st_size == b->size;
+    });
+    ::close(folder);
+}
+
+bool ContentSystem::IsBundleCached(const CatalogBundle& bundle) const {
+    std::error_code ec;
+    auto size = fs::file_size(CachedBundlePath(bundle), ec);
+    return !ec && static_cast<std::int64_t>(size) == bundle.size;
+}
+
+// ---- the catalog -------------------------------------------------------------------------------------
+
+fs::path ContentSystem::CatalogCopyPath() const {
+    return CacheFolder() / "catalogs" / (engine::Sha256Hex(host_).substr(0, 32) + ".json");
+}
+
+bool ContentSystem::UseCatalogText(const std::string& text, const std::string& source, std::string& error) {
+    auto parsed = Catalog::Parse(text, source, error);
+    if (!parsed) return false;
+    catalog_ = std::move(*parsed);
+    return true;
+}
+
+bool ContentSystem::UseCatalogCopy() {
+    auto text = engine::ReadFile(CatalogCopyPath());
+    if (!text) return false;
+    std::string error;
+    if (!UseCatalogText(*text, CatalogCopyPath().string(), error)) {
+        engine::Log::Errorf("Content: the kept copy of the catalog is damaged: {}", error);
+        return false;
+    }
+    return true;
+}
+
+void ContentSystem::EnsureCatalog() {
+    if (catalog_ || catalogRequest_) return;
+    catalogRequest_ = engine::WebRequest::Get(host_ + kCatalogName);
+    std::weak_ptr<bool> alive = alive_;
+    catalogRequest_->on_complete = [this, alive](engine::WebRequest& request) {
+        if (auto a = alive.lock(); a && *a) CatalogArrived(request);
+    };
+    catalogRequest_->Send(engine_.net());
+}
+
+void ContentSystem::CatalogArrived(engine::WebRequest& request) {
+    if (catalogRequest_.get() != &request) return;
+    auto keep = std::move(catalogRequest_);
+    std::string url = request.url();
+    std::string error;
+    if (request.Result() != engine::WebResult::Success) {
+        error = fmt::format("cannot fetch {}: {}", url, request.Error());
+    } else if (UseCatalogText(request.Text(), url, error)) {
+        engine::Paths::EnsureFolder(CatalogCopyPath().parent_path());
+        engine::WriteFileAtomic(CatalogCopyPath(), request.Text());
+    }
+    if (!catalog_) {
+        if (UseCatalogCopy()) {
+            engine::Log::Warningf("Content: {}; using the catalog kept from an earlier run", error);
+        } else {
+            engine::Log::Errorf("Content: the catalog is not available: {}", error);
+        }
+    }
+    auto waiting = std::exchange(waitingForCatalog_, {});
+    for (auto& [pending, step] : waiting) {
+        if (catalog_)
+            step();
+        else
+            Finish(pending, "the content catalog is not available: " + error);
+    }
+}
+
+void ContentSystem::WhenCatalogReady(const std::shared_ptr<Pending>& pending, std::function<void()> step) {
+    if (catalog_) {
+        step();
+        return;
+    }
+    waitingForCatalog_.emplace_back(pending, std::move(step));
+    EnsureCatalog();
+}
+
+void ContentSystem::Finish(const std::shared_ptr<Pending>& pending, std::string error) {
+    if (!error.empty()) engine::Log::Errorf("Content: {}: {}", pending->op->key(), error);
+    finishing_.emplace_back(pending, std::move(error));
+}
+
+// ---- the frame ---------------------------------------------------------------------------------------
+
+std::int64_t ContentSystem::BytesReceived(const Pending& pending) const {
+    std::int64_t bytes = pending.arrivedBytes;
+    for (const auto& name : pending.inFlight)
+        if (auto it = fetches_.find(name); it != fetches_.end() && it->second->request)
+            bytes += static_cast<std::int64_t>(it->second->request->DownloadedBytes());
+    return std::min(bytes, pending.bytes);
+}
+
+void ContentSystem::Tick() {
+    FinishVerifications();
+    std::erase_if(running_, [](const std::shared_ptr<Pending>& p) { return p->op->done_; });
+    for (auto& pending : running_) {
+        ContentOperation& op = *pending->op;
+        if (pending->sceneLoad) {
+            op.progress_ = std::clamp(pending->sceneLoad->progress, 0.0f, 1.0f);
+            if (pending->sceneLoad->isDone) {
+                auto load = std::exchange(pending->sceneLoad, nullptr);
+                Finish(pending,
+                       load->failed ? (load->error.empty() ? "the scene did not load" : load->error) : "");
+            }
+        } else if (pending->downloading && pending->bytes > 0) {
+            op.downloadedBytes_ = BytesReceived(*pending);
+            op.progress_ = static_cast<float>(static_cast<double>(op.downloadedBytes_) /
+                                              static_cast<double>(pending->bytes));
+        }
+    }
+
+    // Callbacks may start or release operations; what they add waits for the next tick.
+    auto finishing = std::exchange(finishing_, {});
+    for (auto& [pending, error] : finishing) {
+        ContentOperation& op = *pending->op;
+        if (op.done_) continue;
+        op.done_ = true;
+        op.error_ = std::move(error);
+        op.status_ = op.error_.empty() ? OperationStatus::Succeeded : OperationStatus::Failed;
+        if (op.status_ == OperationStatus::Succeeded) {
+            op.progress_ = 1.0f;
+            if (pending->downloading) op.downloadedBytes_ = op.totalBytes_;
+        }
+    }
+    for (auto& [pending, error] : finishing) {
+        (void)error;
+        if (!pending->op->delivered_) pending->op->RunCallbacks();
+    }
+}
+
+// ---- downloads ---------------------------------------------------------------------------------------
+
+std::shared_ptr<SizeOperation> ContentSystem::GetDownloadSize(const std::string& key) {
+    auto op = std::make_shared<SizeOperation>();
+    op->key_ = key;
+    auto pending = std::make_shared<Pending>();
+    pending->op = op;
+    WhenCatalogReady(pending, [this, pending, op] {
+        bool known = false;
+        auto bundles = catalog_->BundlesFor(op->key(), &known);
+        if (!known) {
+            Finish(pending, "no content is labelled or addressed so");
+            return;
+        }
+        KeepMissing(bundles);
+        std::int64_t missing = 0;
+        for (const auto* bundle : bundles) missing += bundle->size;
+        op->result_ = missing;
+        Finish(pending, "");
+    });
+    return op;
+}
+
+std::shared_ptr<DownloadOperation> ContentSystem::DownloadDependencies(const std::string& key) {
+    auto op = std::make_shared<DownloadOperation>();
+    op->key_ = key;
+    auto pending = std::make_shared<Pending>();
+    pending->op = op;
+    running_.push_back(pending);
+    WhenCatalogReady(pending, [this, pending, op] {
+        bool known = false;
+        auto bundles = catalog_->BundlesFor(op->key(), &known);
+        if (!known) {
+            Finish(pending, "no content is labelled or addressed so");
+            return;
+        }
+        KeepMissing(bundles);
+        FetchBundles(pending, std::move(bundles), [this, pending, op](const std::string& error) {
+            op->result_ = error.empty();
+            Finish(pending, error);
+        });
+    });
+    return op;
+}
+
+void ContentSystem::FetchBundles(const std::shared_ptr<Pending>& pending,
+                                 std::vector<const CatalogBundle*> bundles,
+                                 std::function<void(const std::string& error)> done) {
+    ContentOperation& op = *pending->op;
+    pending->downloading = true;
+    pending->bytes = 0;
+    for (const auto* b : bundles) {
+        pending->inFlight.insert(b->name);
+        pending->bytes += b->size;
+    }
+    op.totalBytes_ = pending->bytes;
+    if (bundles.empty()) {
+        done("");
+        return;
+    }
+    struct Progress {
+        std::size_t left;
+        std::string error;
+        std::function<void(const std::string&)> done;
+    };
+    auto progress = std::make_shared<Progress>(Progress{bundles.size(), "", std::move(done)});
+    auto arrived = [progress](const std::string& error) {
+        if (!error.empty() && progress->error.empty()) progress->error = error;
+        if (--progress->left == 0) progress->done(progress->error);
+    };
+    for (const auto* b : bundles) {
+        // Each waiter also moves its own operation's count of what has arrived.
+        auto arrivedHere = [arrived, pending, name = b->name, size = b->size](const std::string& error) {
+            pending->inFlight.erase(name);
+            if (error.empty()) pending->arrivedBytes += size;
+            arrived(error);
+        };
+        auto it = fetches_.find(b->name);
+        if (it != fetches_.end() && it->second->bundle.sha256 == b->sha256) {
+            it->second->waiters.push_back(arrivedHere);
+            continue;
+        }
+        auto fetch = std::make_shared<BundleFetch>();
+        fetch->bundle = *b;
+        fetch->url = host_ + b->file;
+        fetch->waiters.push_back(arrivedHere);
+        fetches_[b->name] = fetch;
+        fetchQueue_.push_back(fetch);
+    }
+    StartFetches();
+}
+
+void ContentSystem::StartFetches() {
+    static std::atomic<unsigned> counter{0};
+    while (activeFetches_ < kMaxFetches && !fetchQueue_.empty()) {
+        auto fetch = fetchQueue_.front();
+        fetchQueue_.erase(fetchQueue_.begin());
+        fs::path folder = engine::DownloadTempFolder();
+        if (folder.empty()) {
+            auto waiters = std::exchange(fetch->waiters, {});
+            fetches_.erase(fetch->bundle.name);
+            for (auto& w : waiters) w("no temporary folder for downloads");
+            continue;
+        }
+        ++activeFetches_;
+        fetch->temp = folder / fmt::format("{}-{}-bundle-{}", ::getpid(), counter++, fetch->bundle.name);
+        fetch->request = engine::WebRequest::Get(fetch->url);
+        fetch->request->SetDownloadFile(fetch->temp);
+        std::weak_ptr<bool> alive = alive_;
+        std::weak_ptr<BundleFetch> weak = fetch;
+        fetch->request->on_complete = [this, alive, weak](engine::WebRequest& request) {
+            auto a = alive.lock();
+            auto f = weak.lock();
+            if (a && *a && f) FetchArrived(f, request);
+        };
+        fetch->request->Send(engine_.net());
+    }
+}
+
+// Runs on a worker thread: reads the file and nothing of the system's state.
+std::string ContentSystem::VerifyBundle(const CatalogBundle& bundle, const fs::path& temp) {
+    std::error_code ec;
+    auto size = fs::file_size(temp, ec);
+    if (ec) return fmt::format("the download of {} is missing: {}", bundle.name, ec.message());
+    if (static_cast<std::int64_t>(size) != bundle.size)
+        return fmt::format("bundle {} has {} bytes instead of {}; not cached", bundle.name, size,
+                           bundle.size);
+    std::string error;
+    auto sha = engine::Sha256OfFile(temp, error);
+    if (!sha) return error;
+    if (*sha != bundle.sha256)
+        return fmt::format("bundle {} failed its checksum (SHA-256 {} instead of {}); not cached",
+                           bundle.name, *sha, bundle.sha256);
+    return {};
+}
+
+bool ContentSystem::StoreBundle(const CatalogBundle& bundle, const fs::path& temp, std::string& error) {
+    fs::path target = CachedBundlePath(bundle);
+    if (!engine::Paths::EnsureFolder(target.parent_path())) {
+        error = fmt::format("cannot make the content cache folder {}", target.parent_path().string());
+        return false;
+    }
+    std::error_code ec;
+    fs::rename(temp, target, ec);
+    if (ec) {
+        error = fmt::format("cannot store bundle {} as {}: {}", bundle.name, target.string(), ec.message());
+        return false;
+    }
+    RemoveOtherVersions(bundle, target);
+    return true;
+}
+
+void ContentSystem::FetchArrived(const std::shared_ptr<BundleFetch>& fetch, engine::WebRequest& request) {
+    --activeFetches_;
+    if (request.Result() != engine::WebResult::Success) {
+        CompleteFetch(fetch, fmt::format("cannot download bundle {} from {}: {}", fetch->bundle.name,
+                                         fetch->url, request.Error()));
+    } else {
+        // Hashing a large bundle takes a while: off the main thread, so frames (and the other downloads) go
+        // on.
+        fetch->verification =
+            std::async(std::launch::async, &ContentSystem::VerifyBundle, fetch->bundle, fetch->temp);
+        verifying_.push_back(fetch);
+    }
+    StartFetches();
+}
+
+void ContentSystem::FinishVerifications() {
+    // One pass decides which are done: a check that ends while this runs waits for the next frame.
+    std::vector<std::shared_ptr<BundleFetch>> done, waiting;
+    for (auto& f : verifying_)
+        (f->verification.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? done : waiting)
+            .push_back(f);
+    if (done.empty()) return;
+    verifying_ = std::move(waiting);
+    for (auto& fetch : done) {
+        std::string error = fetch->verification.get();
+        if (error.empty()) StoreBundle(fetch->bundle, fetch->temp, error);
+        if (!error.empty()) error = fmt::format("{} (from {})", error, fetch->url);
+        CompleteFetch(fetch, std::move(error));
+    }
+}
+
+void ContentSystem::CompleteFetch(const std::shared_ptr<BundleFetch>& fetch, std::string error) {
+    std::error_code ec;
+    fs::remove(fetch->temp, ec);
+    if (!error.empty()) engine::Log::Errorf("Content: {}", error);
+    if (auto it = fetches_.find(fetch->bundle.name); it != fetches_.end() && it->second == fetch)
+        fetches_.erase(it);
+    fetch->request.reset();
+    auto waiters = std::exchange(fetch->waiters, {});
+    for (auto& w : waiters) w(error);
+}
+
+bool ContentSystem::ClearDependencyCache(const std::string& key) {
+    if (!catalog_ && !UseCatalogCopy()) {
+        engine::Log::Errorf("Content: cannot clear the cache of {}: the catalog has not been read yet", key);
+        return false;
+    }
+    bool known = false;
+    auto bundles = catalog_->BundlesFor(key, &known);
+    if (!known) {
+        engine::Log::Errorf("Content: cannot clear the cache of {}: no content is labelled or addressed so",
+                            key);
+        return false;
+    }
+    bool ok = true;
+    for (const auto* bundle : bundles) {
+        std::error_code ec;
+        fs::path file = CachedBundlePath(*bundle);
+        fs::remove(file, ec);
+        if (!ec) fs::remove_all(MediaFolder(*bundle), ec);
+        if (ec) {
+            engine::Log::Errorf("Content: cannot remove {}: {}", file.string(), ec.message());
+            ok = false;
+        }
+        RemoveOtherVersions(*bundle, {});
+    }
+    return ok;
+}
+
+// ---- loads -------------------------------------------------------------------------------------------
+
+ZipBundle* ContentSystem::OpenBundle(const CatalogBundle& bundle, std::string& error) {
+    std::string file = CachedBundlePath(bundle).string();
+    if (auto it = openBundles_.find(file); it != openBundles_.end()) return it->second.get();
+    auto zip = ZipBundle::Open(file, error);
+    if (!zip) return nullptr;
+    return (openBundles_[file] = std::move(zip)).get();
+}
+
+std::shared_ptr<void> ContentSystem::ReadAsset(const CatalogAsset& asset, std::string& error) {
+    const CatalogBundle* bundle = catalog_->FindBundle(asset.bundle);
+    ZipBundle* zip = bundle ? OpenBundle(*bundle, error) : nullptr;
+    if (!zip) return nullptr;
+    auto bytes = zip->Read(asset.path, error);
+    if (!bytes) return nullptr;
+    std::string source = bundle->name + ".zip:" + asset.path;
+    switch (asset.kind) {
+        case AssetKind::Template: {
+            std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+            auto doc = engine::ParseSceneDocument(text, source, error);
+            if (!doc) return nullptr;
+            engine::JsonTree::Value objects =
+                doc->tree ? doc->tree->root().Find("objects") : engine::JsonTree::Value();
+            if (objects.size() != 1) {
+                error =
+                    fmt::format("{}: a template has exactly one root object, not {}", source, objects.size());
+                return nullptr;
+            }
+            if (auto rootName = objects[0].Find("name"); doc->name.empty() && rootName && rootName.isString())
+                doc->name = std::string(rootName.text());
+            return std::const_pointer_cast<engine::SceneDocument>(
+                std::make_shared<const engine::SceneDocument>(std::move(*doc)));
+        }
+        case AssetKind::AudioClip: {
+            auto clip = engine::DecodeAudioClip(*bytes, asset.address);
+            if (!clip) error = fmt::format("{}: not a readable sound file", source);
+            return clip;
+        }
+        case AssetKind::Texture: {
+            auto texture = DecodePng(*bytes, asset.address, error);
+            if (texture) texture->sprite->file = zip->file();
+            return texture;
+        }
+        case AssetKind::VideoClip: {
+            // The player opens files, so the clip is kept beside the cached bundle, whole or not at all.
+            fs::path file = MediaFolder(*bundle) / asset.path;
+            std::error_code ec;
+            auto size = fs::file_size(file, ec);
+            if ((ec || size != bytes->size()) && (!engine::Paths::EnsureFolder(file.parent_path()) ||
+                                                  !engine::WriteFileAtomic(file, *bytes))) {
+                error = fmt::format("{}: cannot extract the video to {}", source, file.string());
+                return nullptr;
+            }
+            auto clip = VideoClipFromFile(file);
+            clip->name = asset.address;
+            if (asset.duration > 0) clip->duration = asset.duration;
+            return clip;
+        }
+        case AssetKind::Scene:
+            break;
+    }
+    error = fmt::format("{}: not an asset that loads as an object", source);
+    return nullptr;
+}
+
+template <typename T>
+void ContentSystem::CompleteLoad(const std::shared_ptr<Pending>& pending, const CatalogAsset& asset) {
+    auto op = std::static_pointer_cast<Operation<T>>(pending->op);
+    auto& entry = loaded_[asset.address];
+    if (!entry || !entry->asset) {
+        std::string error;
+        auto object = ReadAsset(asset, error);
+        if (!object) {
+            if (entry && entry->holders.empty()) loaded_.erase(asset.address);
+            Finish(pending, error);
+            return;
+        }
+        if (!entry) entry = std::make_unique<LoadedAsset>();
+        entry->kind = asset.kind;
+        entry->asset = std::move(object);
+        if (const CatalogBundle* b = catalog_->FindBundle(asset.bundle))
+            entry->bundleFile = CachedBundlePath(*b).string();
+    }
+    op->result_ = std::static_pointer_cast<typename AssetType<T>::Pointee>(entry->asset);
+    if (!op->releaseRequested_) {
+        op->holdsReference_ = true;
+        entry->holders.push_back(op);
+    } else if (entry->holders.empty()) {
+        Unload(asset.address);
+    }
+    Finish(pending, "");
+}
+
+template <typename T>
+std::shared_ptr<Operation<T>> ContentSystem::StartLoad(const std::string& address, AssetKind kind) {
+    auto op = std::make_shared<Operation<T>>();
+    op->key_ = address;
+    auto pending = std::make_shared<Pending>();
+    pending->op = op;
+    running_.push_back(pending);
+    WhenCatalogReady(pending, [this, pending, address, kind] {
+        const CatalogAsset* asset = catalog_->FindAsset(address);
+        if (!asset) {
+            Finish(pending, "no asset has this address");
+            return;
+        }
+        if (asset->kind != kind) {
+            Finish(pending, fmt::format("the asset is of kind \"{}\", not \"{}\"", AssetKindName(asset->kind),
+                                        AssetKindName(kind)));
+            return;
+        }
+        CatalogAsset copy = *asset;
+        auto next = [this, pending, copy](const std::string& error) {
+            if (!error.empty()) {
+                Finish(pending, error);
+                return;
+            }
+            if constexpr (std::is_same_v<T, std::string>)
+                StartSceneLoad(pending, copy);
+            else
+                CompleteLoad<T>(pending, copy);
+        };
+        // What is loaded already needs no bundle, even if the cache was cleared under it.
+        if constexpr (!std::is_same_v<T, std::string>) {
+            if (auto it = loaded_.find(address); it != loaded_.end() && it->second->asset) {
+                next("");
+                return;
+            }
+        }
+        auto bundles = catalog_->BundlesFor(address);
+        KeepMissing(bundles);
+        FetchBundles(pending, std::move(bundles), next);
+    });
+    return op;
+}
+
+void ContentSystem::StartSceneLoad(const std::shared_ptr<Pending>& pending, const CatalogAsset& asset) {
+    auto op = std::static_pointer_cast<SceneOperation>(pending->op);
+    const CatalogBundle* bundle = catalog_->FindBundle(asset.bundle);
+    std::string error;
+    ZipBundle* zip = bundle ? OpenBundle(*bundle, error) : nullptr;
+    auto bytes = zip ? zip->Read(asset.path, error) : std::nullopt;
+    if (!bytes) {
+        Finish(pending, error);
+        return;
+    }
+    std::string text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    std::string source = bundle->name + ".zip:" + asset.path;
+    if (!engine::ParseSceneDocument(text, source, error)) {
+        Finish(pending, error);
+        return;
+    }
+    std::string name = SceneNameOf(asset);
+    scenes_[name] = std::move(text);
+    op->result_ = name;
+    pending->downloading = false;
+    op->progress_ = 0;
+    pending->sceneLoad = engine_.scenes().LoadSceneAsync(name);
+}
+
+std::shared_ptr<TemplateOperation> ContentSystem::LoadTemplate(const std::string& address) {
+    return StartLoad<std::shared_ptr<const engine::SceneDocument>>(address, AssetKind::Template);
+}
+
+std::shared_ptr<AudioClipOperation> ContentSystem::LoadAudioClip(const std::string& address) {
+    return StartLoad<std::shared_ptr<engine::AudioClip>>(address, AssetKind::AudioClip);
+}
+
+std::shared_ptr<TextureOperation> ContentSystem::LoadTexture(const std::string& address) {
+    return StartLoad<std::shared_ptr<Texture>>(address, AssetKind::Texture);
+}
+
+std::shared_ptr<VideoClipOperation> ContentSystem::LoadVideoClip(const std::string& address) {
+    return StartLoad<std::shared_ptr<VideoClip>>(address, AssetKind::VideoClip);
+}
+
+std::shared_ptr<SceneOperation> ContentSystem::LoadScene(const std::string& address) {
+    return StartLoad<std::string>(address, AssetKind::Scene);
+}
+
+// ---- references --------------------------------------------------------------------------------------
+
+void ContentSystem::Release(ContentOperation& handle) {
+    if (!handle.holdsReference_) {
+        if (!handle.done_) handle.releaseRequested_ = true;
+        return;
+    }
+    handle.holdsReference_ = false;
+    auto it = loaded_.find(handle.key_);
+    if (it == loaded_.end()) return;
+    auto& holders = it->second->holders;
+    for (auto h = holders.rbegin(); h != holders.rend(); ++h)
+        if (auto locked = h->lock(); locked.get() == &handle) {
+            holders.erase(std::next(h).base());
+            break;
+        }
+    if (holders.empty()) Unload(handle.key_);
+}
+
+bool ContentSystem::Release(const std::string& address) {
+    auto it = loaded_.find(address);
+    if (it == loaded_.end() || it->second->holders.empty()) return false;
+    auto last = it->second->holders.back().lock();
+    it->second->holders.pop_back();
+    if (last) last->holdsReference_ = false;
+    if (it->second->holders.empty()) Unload(address);
+    return true;
+}
+
+bool ContentSystem::IsLoaded(const std::string& address) const {
+    return ReferenceCount(address) > 0;
+}
+
+int ContentSystem::ReferenceCount(const std::string& address) const {
+    auto it = loaded_.find(address);
+    return it == loaded_.end() ? 0 : static_cast<int>(it->second->holders.size());
+}
+
+void ContentSystem::Unload(const std::string& address) {
+    auto it = loaded_.find(address);
+    if (it == loaded_.end()) return;
+    std::string file = it->second->bundleFile;
+    loaded_.erase(it);
+    bool used = std::any_of(loaded_.begin(), loaded_.end(),
+                            [&](const auto& e) { return e.second->bundleFile == file; });
+    if (!used) openBundles_.erase(file);
+}
+
+}  // namespace platform

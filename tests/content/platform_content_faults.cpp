@@ -1,0 +1,83 @@
+// Content packs from a loopback host that fails on purpose: 404, 500, a connection dropped halfway, a stall.
+#include "engine/net/DownloadCache.h"
+#include "engine/storage/Files.h"
+#include "tests/content/platform_content_fixture.h"
+#include "tests/platform/FaultServer.h"
+
+namespace contenttest {
+namespace {
+
+using platform::OperationStatus;
+using platform::testing::Fault;
+using platform::testing::FaultName;
+using platform::testing::FaultServer;
+
+class ContentFaults : public ContentTest {
+  protected:
+    void SetUp() override {
+        ContentTest::SetUp();
+        fs::path packs = storeRoot / "packs";
+        for (const char* name : {"catalog.json", "bundles/qw_dinosaurs.zip", "bundles/qw_galaxy.zip",
+                                 "bundles/shared_sounds.zip"})
+            host.files[name] = engine::ReadFile(packs / name).value_or("");
+    }
+    // `faultOnly`: the one file that fails ("" → all of them).
+    void StartHost(const std::string& faultOnly) {
+        host.faultOnly = faultOnly;
+        host.Start();
+        content().SetHost(host.Url(""));
+    }
+
+    FaultServer host;
+};
+
+TEST_F(ContentFaults, AFailingBundleFailsTheDownloadAndLeavesTheCacheAsItWas) {
+    engine::Settings::Instance().Set("net.timeoutSeconds", 1.0);
+    StartHost("bundles/qw_dinosaurs.zip");
+    auto galaxy = content().DownloadDependencies("qw_galaxy");
+    ASSERT_TRUE(Wait(galaxy));
+    ASSERT_EQ(galaxy->status(), OperationStatus::Succeeded) << galaxy->error();
+
+    for (Fault fault : {Fault::NotFound, Fault::ServerError, Fault::DropHalfway, Fault::Stall}) {
+        SCOPED_TRACE(FaultName(fault));
+        host.fault = fault;
+        auto download = content().DownloadDependencies("qw_dinosaurs");
+        ASSERT_TRUE(Wait(download));
+        EXPECT_EQ(download->status(), OperationStatus::Failed);
+        EXPECT_NE(download->error().find("qw_dinosaurs"), std::string::npos) << download->error();
+        EXPECT_FALSE(content().IsBundleCached(*content().catalog()->FindBundle("qw_dinosaurs")));
+        EXPECT_EQ(FilesIn(engine::DownloadTempFolder()), 0u);
+        auto size = content().GetDownloadSize("qw_dinosaurs");
+        ASSERT_TRUE(Wait(size));
+        EXPECT_EQ(size->result(), CatalogSize("qw_dinosaurs"));
+        // What was cached before still loads.
+        auto sun = content().LoadTemplate("qw_galaxy/Sun");
+        ASSERT_TRUE(Wait(sun));
+        EXPECT_EQ(sun->status(), OperationStatus::Succeeded) << sun->error();
+    }
+
+    host.fault = Fault::None;
+    auto healed = content().DownloadDependencies("qw_dinosaurs");
+    ASSERT_TRUE(Wait(healed));
+    EXPECT_EQ(healed->status(), OperationStatus::Succeeded) << healed->error();
+}
+
+TEST_F(ContentFaults, AnUnreadableCatalogFailsEveryWaitingOperation) {
+    host.fault = Fault::ServerError;
+    StartHost("");
+    auto size = content().GetDownloadSize("qw_galaxy");
+    auto load = content().LoadTemplate("qw_galaxy/Sun");
+    ASSERT_TRUE(Wait(size) && Wait(load));
+    EXPECT_TRUE(size->failed());
+    EXPECT_TRUE(load->failed());
+    EXPECT_NE(size->error().find("500"), std::string::npos) << size->error();
+
+    // The next operation asks again, and a healthy catalog is used from then on.
+    host.fault = Fault::None;
+    auto again = content().GetDownloadSize("qw_galaxy");
+    ASSERT_TRUE(Wait(again));
+    EXPECT_EQ(again->status(), OperationStatus::Succeeded) << again->error();
+}
+
+}  // namespace
+}  // namespace contenttest
