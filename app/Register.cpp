@@ -24,6 +24,7 @@
 #include "app/SetLocalizationAudioclip.h"
 #include "app/SetMainLanguage.h"
 #include "app/SimpleSceneLoader.h"
+#include "app/ToastMessage.h"
 #include "engine/reflect/Registry.h"
 #include "platform/localisation/Localisation.h"
 
@@ -55,6 +56,7 @@ void RegisterAppComponents() {
     r.Add<SetMainLanguage>("SetMainLanguage");
 
     r.Add<InternetChecker>("InternetChecker");
+    r.Add<ToastMessage>("ToastMessage");
     r.Add<LinkWebsite>("LinkWebsite");
     r.Add<OpenOtherApp>("OpenOtherApp");
     r.Add<AllowScreenAutoRotate>("AllowScreenAutoRotate");

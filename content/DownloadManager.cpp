@@ -1,0 +1,168 @@
+#include "content/DownloadManager.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "content/ContentAddresses.h"
+#include "content/WebManager.h"
+#include "engine/core/Engine.h"
+#include "engine/log/Log.h"
+#include "engine/storage/Paths.h"
+
+namespace fs = std::filesystem;
+using engine::DownloadEvent;
+using engine::DownloadStatus;
+
+void DownloadManager::Describe(engine::Schema<DownloadManager>& s) {
+    s.field("currentProgress", &DownloadManager::currentProgress);
+    s.field("currentDownloadItem", &DownloadManager::currentDownloadItem);
+    s.field("completedCount", &DownloadManager::completedCount);
+    s.field("m_dsDownloadComplete", &DownloadManager::m_dsDownloadComplete);
+    s.op("DownloadDatasets", &DownloadManager::StartDownloadDatasets);
+    s.op("CheckDownloadComplete", &DownloadManager::CheckDownloadComplete);
+    s.op("CancelDownload", &DownloadManager::CancelDownload);
+    s.op("GetAssetURL", &DownloadManager::GetAssetURL);
+}
+
+void DownloadManager::Awake() {
+    instance = this;
+    downloadQueue.clear();
+}
+
+void DownloadManager::Start() {
+    EnsureDownloader();
+}
+
+void DownloadManager::EnsureDownloader() {
+    if (downloader) return;
+    downloader = std::make_unique<engine::FileDownloader>(engine());
+    engine::Ref<DownloadManager> self(this);
+    completedListener_ = engine::FileDownloader::AddCompletedListener([self](const DownloadEvent& e) {
+        if (DownloadManager* m = self.get()) m->OnDownloadComplete(e);
+    });
+    progressListener_ = engine::FileDownloader::AddProgressListener([self](const DownloadEvent& e) {
+        if (DownloadManager* m = self.get()) m->OnProgress(e);
+    });
+}
+
+void DownloadManager::OnDestroy() {
+    engine::FileDownloader::RemoveListener(completedListener_);
+    engine::FileDownloader::RemoveListener(progressListener_);
+    completedListener_ = progressListener_ = 0;
+    downloader.reset();
+    if (instance.get() == this) instance.Reset();
+}
+
+void DownloadManager::Queue(const std::string& baseurl, const std::string& filename) {
+    if (!content::IsPlainFileName(filename)) {
+        engine::Log::Errorf(
+            "Refusing to download '{}': a dataset file name must stay inside the datasets folder", filename);
+        return;
+    }
+    const std::string path =
+        (fs::path(engine::Paths::PersistentDataPath() + "/datasets") / filename).string();
+    const std::string url = content::JoinUrl(baseurl, filename);
+    engine::Log::Info("Queueing " + url);
+    bool duplicate = false;
+    for (const QueueType& q : downloadQueue) {
+        engine::Log::Error("URL to check exist:" + q.Url);
+        if (q.Url == url) {
+            engine::Log::Error("File Exist!");
+            duplicate = true;
+        }
+    }
+    if (duplicate) {
+        engine::Log::Info("Contains duplicate key: " + url);
+        return;
+    }
+    engine::Log::Info("Adding: " + url + " to download queue");
+    downloadQueue.push_back({path, url, false});
+}
+
+void DownloadManager::StartDownloadDatasets(std::string productName) {
+    StartRoutine(DownloadDatasets(std::move(productName)));
+}
+
+engine::Routine DownloadManager::DownloadDatasets(std::string productName) {
+    completedCount = 0;
+    engine::Log::Info("Downloading for: " + productName);
+    const std::string base = content::DatasetsUrl();
+    Queue(base, productName + ".xml");
+    Queue(base, productName + ".dat");
+    co_await engine::EndOfFrame{};
+    EnsureDownloader();
+    // A copy: the downloader may report a failure at once, and that removes the file from the queue.
+    const std::vector<QueueType> files = downloadQueue;
+    for (const QueueType& q : files) {
+        engine::Log::Info("Data in Q:" + q.Url);
+        downloader->Download(q.Url, q.PathToSave);
+    }
+    StartRoutine(WatchCompletion());
+}
+
+engine::Routine DownloadManager::WatchCompletion() {
+    auto incomplete = [this] {
+        return std::any_of(downloadQueue.begin(), downloadQueue.end(),
+                           [](const QueueType& q) { return !q.CompletedFlag; });
+    };
+    while (incomplete()) co_await engine::Seconds{0.1f};
+    engine::Log::Info("All downloaded!");
+    m_dsDownloadComplete = true;
+}
+
+void DownloadManager::OnDownloadComplete(const DownloadEvent& e) {
+    evt = e;
+    const std::string name = content::LastPathSegment(e.url);
+    auto drop = [&] { std::erase_if(downloadQueue, [&](const QueueType& q) { return q.Url == e.url; }); };
+    switch (e.status) {
+        case DownloadStatus::Completed:
+            engine::Log::Info(name + " Completed");
+            ++completedCount;
+            for (QueueType& q : downloadQueue)
+                if (q.Url == e.url) q.CompletedFlag = true;
+            break;
+        case DownloadStatus::Failed:
+            engine::Log::Info(e.url + " FAILED" + e.error);
+            drop();
+            break;
+        case DownloadStatus::Cancelled:
+            engine::Log::Info(name + " CANCELLED");
+            drop();
+            break;
+        case DownloadStatus::InProgress:
+            break;
+    }
+    if (!e.error.empty()) engine::Log::Info(e.error);
+}
+
+void DownloadManager::OnProgress(const DownloadEvent& e) {
+    evt = e;
+    currentProgress = float(e.progress);
+    currentDownloadItem = content::LastPathSegment(e.url);
+}
+
+void DownloadManager::CancelDownload() {
+    // The downloader streams to its temporary folder, so what it stops leaves nothing of its own under
+    // these paths; a file still found there for an unfinished entry is removed as well.
+    if (downloader) downloader->CancelAll();
+    for (const QueueType& q : downloadQueue) {
+        std::error_code ec;
+        if (!q.CompletedFlag && fs::exists(q.PathToSave, ec)) {
+            fs::remove(q.PathToSave, ec);
+            if (ec) engine::Log::Errorf("Could not remove {}: {}", q.PathToSave, ec.message());
+        }
+    }
+    StopAllRoutines();
+    downloadQueue.clear();
+}
+
+std::string DownloadManager::GetAssetURL(const std::string& product) {
+    const std::string statement = "action=getassetdata&product=" + WebManager::EncodeFormValue(product);
+    std::optional<std::string> answer = WebManager::PreparePHPStatement(content::WebServiceUrl(), statement);
+    if (!answer) return std::string();
+    if (answer->find("ERROR") != std::string::npos)
+        engine::Log::Error(*answer);
+    else
+        engine::Log::Info("Returned: " + *answer);
+    return *answer;
+}

@@ -1,0 +1,48 @@
+#include "content/PermissionsHandler.h"
+
+#include "engine/log/Log.h"
+
+void PermissionsHandler::Describe(engine::Schema<PermissionsHandler>& s) {
+    s.field("_allowButton", &PermissionsHandler::_allowButton)
+        .field("_textDebug", &PermissionsHandler::_textDebug);
+    s.field("_canvas", &PermissionsHandler::_canvas)
+        .field("_loadingScript", &PermissionsHandler::_loadingScript);
+    s.field("dlcManager", &PermissionsHandler::dlcManager);
+    s.op("VerifyPermission", &PermissionsHandler::VerifyPermission);
+    s.op("HandlePermissionResult", &PermissionsHandler::HandlePermissionResult);
+}
+
+void PermissionsHandler::Start() {
+    if (engine::View* v = _canvas.get()) v->Hide();
+    if (engine::Text* t = _textDebug.get()) t->SetText("");
+}
+
+void PermissionsHandler::VerifyPermission() {
+    engine::Log::Info("VerifyPermission()");
+    if (engine::Text* t = _textDebug.get()) t->SetText("Verifying camera permission...");
+    if (engine::Button* b = _allowButton.get()) b->SetInteractable(false);
+}
+
+void PermissionsHandler::HandlePermissionResult(std::string permissionWasGranted) {
+    engine::Log::Info("Callback.permissionWasGranted = " + permissionWasGranted);
+    engine::Text* text = _textDebug.get();
+    engine::Button* allow = _allowButton.get();
+    if (!text) engine::Log::Warning("PermissionsHandler: _textDebug is not set in the scene");
+    if (!allow) engine::Log::Warning("PermissionsHandler: _allowButton is not set in the scene");
+
+    if (permissionWasGranted == "true") {
+        if (text) text->SetText("You can now use the camera");
+        engine::Log::Info("Camera verified");
+        if (engine::View* v = _canvas.get()) v->Hide();
+        if (DlcManager* dlc = dlcManager.get())
+            dlc->CheckDownloadSize();
+        else
+            engine::Log::Warning("PermissionsHandler: dlcManager is not set in the scene");
+        return;
+    }
+    if (text)
+        text->SetText(std::string("Please enable camera access under: Settings > ") + kAppDisplayName +
+                      " > Camera");
+    if (allow) allow->SetInteractable(true);
+    if (engine::View* v = _canvas.get()) v->Show();
+}

@@ -1,0 +1,231 @@
+#pragma once
+// What the tests of the app's content components share: a copy of the demo store (so a test may change
+// its files) served by the embedded store on 127.0.0.1, a fresh data folder and preference file, the real
+// registry and scenes, and frames driven while real sockets do their work. Process-wide state the
+// components keep (connectivity flags, the kept content index, permission answers) starts empty.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Defines.h"
+#include "app/InternetChecker.h"
+#include "app/Register.h"
+#include "content/DlcManager.h"
+#include "content/DownloadOnClick.h"
+#include "content/Register.h"
+#include "content/myxmlParser.h"
+#include "engine/config/Settings.h"
+#include "engine/core/Engine.h"
+#include "engine/log/Log.h"
+#include "engine/storage/Files.h"
+#include "engine/storage/Paths.h"
+#include "engine/storage/PrefStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/View.h"
+#include "platform/localisation/Localization.h"
+#include "platform/permissions/Permissions.h"
+#include "tools/store/StoreServer.h"
+
+namespace contentapp {
+namespace fs = std::filesystem;
+
+// A server of a test's own on 127.0.0.1, for answers the store would never give.
+struct Loopback {
+    httplib::Server http;
+    int port = 0;
+    std::thread thread;
+
+    void Start() {
+        http.set_keep_alive_max_count(1);
+        port = http.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port, 0);
+        thread = std::thread([this] { http.listen_after_bind(); });
+        for (int i = 0; i < 2000 && !http.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void Stop() {
+        if (!thread.joinable()) return;
+        http.stop();
+        thread.join();
+    }
+    ~Loopback() { Stop(); }
+    std::string Url(const std::string& path = "/") const {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
+};
+
+class ContentAppTest : public ::testing::Test {
+  public:
+    void SetUp() override {
+        std::string name = (fs::temp_directory_path() / "quorrel-contentapp-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
+        dir = name;
+        engine::Settings::Reset();
+        engine::Paths::SetPersistentDataPath((dir / "data").string());
+        platform::Localization::Reset();
+        platform::Permissions::Reset();
+        myxmlParser::ForgetDocument();
+        DlcManager::connectionAttempt = DlcManager::connectionExist = false;
+        DownloadOnClick::product.clear();
+        DownloadOnClick::noOfPairs = 0;
+        RegisterAppComponents();
+        RegisterContentComponents();
+        storeRoot = dir / "store";
+        fs::copy(std::string(QUORREL_ASSETS_DIR) + "/store", storeRoot, fs::copy_options::recursive);
+        StartStore();
+        prefs = engine::PrefStore::Open(dir / "prefs.sqlite");
+        logFrom = engine::Log::NextSequence();
+        if (std::getenv("QUORREL_TEST_LOG")) logSink_ = engine::Log::AddTerminalSink(false);
+    }
+
+    void TearDown() override {
+        if (logSink_) engine::Log::RemoveSink(logSink_);
+        engine_.reset();
+        prefs.reset();
+        store.Stop();
+        platform::Permissions::Reset();
+        platform::Localization::Reset();
+        engine::Settings::Reset();
+        Defines::ReadSettings();
+        engine::Paths::ResetOverrides();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    void StartStore() {
+        store::StoreOptions options;
+        options.root = storeRoot;
+        std::string error;
+        ASSERT_TRUE(store.Start(options, error)) << error;
+        engine::Settings::Instance().SetEmbeddedStoreUrl(store.url());
+        Defines::ReadSettings();
+    }
+
+    // A new engine over the same data folder and preference file: one start of the app.
+    engine::Engine& Start() {
+        engine_.reset();
+        engine_ = std::make_unique<engine::Engine>();
+        engine_->SetPrefs(prefs.get());
+        engine_->scenes().SetScenesFolder(std::string(QUORREL_ASSETS_DIR) + "/scenes");
+        engine_->scenes().AddProvider([this](const std::string& scene) -> std::optional<std::string> {
+            auto it = testScenes.find(scene);
+            if (it == testScenes.end()) return std::nullopt;
+            return it->second;
+        });
+        return *engine_;
+    }
+
+    engine::Engine& StartOn(const std::string& scene) {
+        engine::Engine& e = Start();
+        EXPECT_TRUE(e.scenes().LoadSceneNow(scene)) << scene;
+        e.Frame();
+        return e;
+    }
+
+    engine::Engine& e() { return *engine_; }
+    engine::PrefStore& Prefs() { return *prefs; }
+
+    // Frames until `done`, in real time (sockets need it); false after `realSeconds`.
+    bool PumpUntil(const std::function<bool()>& done, double realSeconds = 10.0) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            engine_->Frame();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return true;
+    }
+    // `frames` frames of 1/60 s, each also giving the sockets a little real time.
+    void Pump(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            engine_->Frame();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    }
+    bool SceneIs(const std::string& name) { return engine_->scenes().activeSceneName() == name; }
+
+    // "Root/Child/..." from a root, active or not.
+    engine::SceneObject* Object(const std::string& path) {
+        auto slash = path.find('/');
+        engine::SceneObject* root = Root(path.substr(0, slash));
+        if (!root || slash == std::string::npos) return root;
+        return root->Find(path.substr(slash + 1));
+    }
+    // A root object by name, active or not.
+    engine::SceneObject* Root(const std::string& name) {
+        engine::SceneObject* found = nullptr;
+        engine_->ForEachObject([&](engine::SceneObject& o) {
+            if (!found && !o.parent() && o.name() == name) found = &o;
+        });
+        return found;
+    }
+    template <typename T>
+    T* Get(const std::string& path) {
+        engine::SceneObject* o = Object(path);
+        if (!o) ADD_FAILURE() << "no object at " << path;
+        T* c = o ? o->GetComponent<T>() : nullptr;
+        if (o && !c) ADD_FAILURE() << path << " has no such component";
+        return c;
+    }
+    std::string TextOf(const std::string& path) {
+        auto* t = Get<engine::Text>(path);
+        return t ? t->text : std::string("<none>");
+    }
+    bool Visible(const std::string& path) {
+        auto* v = Get<engine::View>(path);
+        return v && v->isVisible();
+    }
+
+    bool Logged(std::string_view text) const { return engine::Log::Contains(text, logFrom); }
+    int CountLogged(std::string_view text) const {
+        int n = 0;
+        for (auto& entry : engine::Log::Since(logFrom))
+            if (entry.message.find(text) != std::string::npos) ++n;
+        return n;
+    }
+    bool LoggedError(std::string_view text) const {
+        for (auto& entry : engine::Log::Since(logFrom))
+            if (entry.level == engine::LogLevel::Error && entry.message.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    fs::path Data() const { return dir / "data"; }
+    // Every file under `folder`, relative to it.
+    static std::vector<std::string> FilesUnder(const fs::path& folder) {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file()) out.push_back(fs::relative(it->path(), folder).string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static void WriteFile(const fs::path& file, std::string_view contents) {
+        fs::create_directories(file.parent_path());
+        ASSERT_TRUE(engine::WriteFileAtomic(file, contents)) << file;
+    }
+
+    fs::path dir;
+    fs::path storeRoot;
+    store::StoreServer store;
+    std::unique_ptr<engine::PrefStore> prefs;
+    std::map<std::string, std::string> testScenes;
+    std::uint64_t logFrom = 0;
+
+  private:
+    std::unique_ptr<engine::Engine> engine_;
+    int logSink_ = 0;
+};
+
+}  // namespace contentapp
