@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Draws the quiz's small pictures and sounds.
+
+Built-in resources go to assets/resources/Images and assets/resources/Sounds (question files name them
+by plain name); the copies under media/ are fetched by web address from the content store.
+Standard library only; the output is deterministic.
+"""
+import math
+import os
+import struct
+import wave
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RESOURCES = os.path.join(HERE, "..", "resources")
+
+
+def write_png(path, width, height, pixel):
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(pixel(x, y))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def disc(colour, background):
+    def pixel(x, y):
+        return colour if (x - 31.5) ** 2 + (y - 31.5) ** 2 < 26 ** 2 else background
+    return pixel
+
+
+def star(colour, background):
+    def pixel(x, y):
+        dx, dy = x - 31.5, y - 31.5
+        r = math.hypot(dx, dy)
+        a = math.atan2(dy, dx)
+        edge = 14 + 12 * (0.5 + 0.5 * math.cos(5 * a))
+        return colour if r < edge else background
+    return pixel
+
+
+def stripes(a, b):
+    def pixel(x, y):
+        return a if (x // 8 + y // 8) % 2 == 0 else b
+    return pixel
+
+
+def write_tone(path, frequencies, seconds=0.4, rate=22050):
+    frames = bytearray()
+    count = int(seconds * rate)
+    for i in range(count):
+        t = i / rate
+        fade = 1.0 - i / count
+        v = sum(math.sin(2 * math.pi * f * t) for f in frequencies) / len(frequencies)
+        frames.extend(struct.pack("<h", int(v * fade * 12000)))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(bytes(frames))
+
+
+CLEAR = (0, 0, 0, 0)
+pictures = {
+    "apple": disc((200, 30, 40, 255), CLEAR),
+    "planet": disc((90, 120, 220, 255), (10, 10, 30, 255)),
+    "star": star((250, 200, 40, 255), CLEAR),
+    "leaf": stripes((60, 160, 70, 255), (120, 200, 110, 255)),
+}
+sounds = {"ding": [880], "chime": [660, 990], "low": [220]}
+
+for name, pixel in pictures.items():
+    write_png(os.path.join(RESOURCES, "Images", name + ".png"), 64, 64, pixel)
+    write_png(os.path.join(HERE, "media", name + ".png"), 64, 64, pixel)
+for name, tones in sounds.items():
+    write_tone(os.path.join(RESOURCES, "Sounds", name + ".wav"), tones)
+    write_tone(os.path.join(HERE, "media", name + ".wav"), tones)

@@ -1,0 +1,347 @@
+#!/usr/bin/env python3
+"""Writes the quiz scenes into assets/scenes: the quiz menu (CS_StartMenu), the question-file quiz
+(CS_Game), the arithmetic quiz (CS_Arithmetic), the category grid (CS_Categories) and the category
+wheel (CS_CategoryWheel). The four games share one screen layout, built here once.
+
+Run it again after changing a layout; the output is deterministic.
+"""
+import json
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCENES = os.path.join(HERE, "..", "scenes")
+
+CONTROLLER = "GameController"
+
+
+def obj(name, components=(), children=(), **extra):
+    o = {"name": name}
+    o.update(extra)
+    if components:
+        o["components"] = list(components)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def text(name, value="", size=24):
+    return obj(name, [{"type": "Text", "text": value, "fontSize": size}])
+
+
+def bind(target, component, op, arg=None):
+    b = {"target": target, "component": component, "op": op}
+    if arg is not None:
+        b["arg"] = arg
+    return b
+
+
+def show(target, shown):
+    return bind(target, "SceneObject", "SetActive", shown)
+
+
+def button(name, label, on_click, components=(), children=()):
+    return obj(name, [{"type": "Image"}, {"type": "Button", "onClick": on_click}, *components],
+               [text("Text", label, 26), *children])
+
+
+def call(op, arg=None):
+    return bind(CONTROLLER, "ZelGameController", op, arg)
+
+
+def leave_button(name, label, scene, path):
+    """A button that loads `scene` after a short delay, through its own ZelLoadLevel."""
+    return button(name, label, [bind(path, "ZelLoadLevel", "LoadLevel")],
+                  [{"type": "ZelLoadLevel", "levelName": scene, "loadDelay": 0.3, "soundSourceTag": "Sound",
+                    "soundLoad": "Sounds/chime"}])
+
+
+def music():
+    return obj("Music", [{"type": "AudioSource", "clip": "Sounds/low", "loop": True, "volume": 0.3},
+                         {"type": "ZelGlobalMusic"}], tag="Music")
+
+
+def authored(question, answers, right, followup, bonus, seconds, image=None):
+    """A question written in the scene: every text present, empty where not needed."""
+    q = {"question": question, "imageURL": "", "soundURL": "", "followup": followup, "followupImageURL": "",
+         "followupSoundURL": "", "bonus": bonus, "time": seconds,
+         "answers": [{"answer": a, "imageURL": "", "soundURL": "", "isCorrect": i == right}
+                     for i, a in enumerate(answers)]}
+    if image:
+        q["image"] = "Images/" + image
+    return q
+
+
+FALLBACK_QUESTIONS = [
+    authored("Which fruit is round and red?", ["Apple", "Banana", "Pear", "Lemon"], 0, "Apples grow on trees.", 100, 15,
+             "apple"),
+    authored("How many legs does a cat have?", ["Two", "Four", "Six", "Eight"], 1, "Cats walk on four legs.", 100, 15),
+    authored("Which planet do we live on?", ["Mars", "Earth", "Venus", "Jupiter"], 1, "Earth is our home.", 200, 12,
+             "planet"),
+    authored("What do bees make?", ["Honey", "Milk", "Silk", "Bread"], 0, "Bees make honey from nectar.", 200, 12),
+    authored("How many days are in a week?", ["Five", "Six", "Seven", "Eight"], 2, "", 300, 10),
+    authored("Which season comes after winter?", ["Autumn", "Summer", "Spring", "Winter"], 2, "Spring brings flowers.",
+             300, 10),
+    authored("What colour is a clear sky?", ["Green", "Blue", "Red", "Purple"], 1, "", 100, 15),
+    authored("Which shape has three sides?", ["Square", "Circle", "Triangle", "Star"], 2, "", 200, 12, "star"),
+]
+
+
+def players():
+    colours = [[0.9, 0.2, 0.2, 1], [0.2, 0.4, 0.9, 1], [0.2, 0.7, 0.3, 1]]
+    out = []
+    for i in range(3):
+        slot = f"Canvas/PlayersObject/Player{i + 1}"
+        out.append({"name": f"Player {i + 1}", "nameText": slot + "/Name", "scoreText": slot + "/Score",
+                    "livesBar": slot + "/Lives", "color": colours[i]})
+    return out
+
+
+def game_layout(title, controller, extra_roots=(), start_screen=True, victory_buttons=None, extra_screens=()):
+    fields = {"type": "ZelGameController", "players": players(), "numberOfPlayers": 1,
+              "questionObject": "Canvas/Question", "bonusObject": "Canvas/BonusRow/Bonus",
+              "gameOverCanvas": "Canvas/GameOver", "victoryCanvas": "Canvas/Victory",
+              "largerImageCanvas": "Canvas/LargerImage", "mainMenuLevelName": "CS_StartMenu",
+              "soundCorrect": "Sounds/ding", "soundWrong": "Sounds/low", "soundTimeUp": "Sounds/low",
+              "soundVictory": "Sounds/chime", "soundGameOver": "Sounds/low"}
+    if start_screen:
+        fields["startCanvas"] = "Canvas/StartScreen"
+    fields.update(controller)
+
+    slots = []
+    for i in range(3):
+        slots.append(obj(f"Player{i + 1}", children=[
+            text("Name", f"Player {i + 1}"), text("ScoreLabel", "score"), text("Score", "0"), text("LivesLabel", "lives"),
+            obj("Lives", [{"type": "Image"}, {"type": "UIRect", "size": [96, 16]}], [text("Text", "3")])]))
+
+    rows = [obj(f"Row{i + 1}", [{"type": "Text", "text": ""}],
+                [text("Score", ""), text("WinnerIcon", "(winner)")]) for i in range(3)]
+
+    screens = []
+    if start_screen:
+        screens.append(obj("StartScreen", children=[
+            text("Heading", "How many players?", 30),
+            text("Hint", "Slide the number of players (1 to 3), then press Start. Players take turns.", 20),
+            obj("NumberOfPlayers",
+                [{"type": "Slider", "minValue": 1, "maxValue": 3, "value": 1, "wholeNumbers": True,
+                  "onValueChanged": [call("SetNumberOfPlayers")]}],
+                [obj("HandleSlideArea", children=[obj("Handle", children=[text("Text", "1 PLAYERS")])])]),
+            button("StartButton", "Start", [show("Canvas/StartScreen", False), call("StartGame")]),
+            leave_button("BackButton", "Back to the quiz menu", "CS_StartMenu", "Canvas/StartScreen/BackButton"),
+        ]))
+
+    if victory_buttons is None:
+        victory_buttons = [button("AgainButton", "Play again", [call("Restart")]),
+                           button("MenuButton", "Quiz menu", [call("MainMenu")])]
+
+    canvas = obj("Canvas", [{"type": "Canvas"}], [
+        text("Title", title, 36),
+        obj("PlayersObject", children=slots),
+        obj("Turn", [{"type": "Text", "text": "", "fontSize": 24}, {"type": "ZelTurnText"}]),
+        obj("BonusRow", children=[text("BonusLabel", "bonus"),
+                                  obj("Bonus", [{"type": "Animation", "clipName": "BonusPulse", "clipLength": 0.3,
+                                                 "playAutomatically": False}], [text("Text", "")])]),
+        obj("TimerIcon", [{"type": "Animation", "clipName": "TimerShake", "clipLength": 0.5,
+                           "playAutomatically": False}], [
+            text("Label", "time"),
+            obj("Bar", [{"type": "Image"}, {"type": "Slider", "interactable": False, "value": 1},
+                        {"type": "UIFillMirror"}]),
+            text("Text", "")]),
+        obj("ProgressObject", children=[text("Text", "")]),
+        obj("Question", children=[
+            text("Text", "", 30),
+            obj("Image", [{"type": "Image"}, {"type": "UIRect", "size": [256, 256]}], active=False),
+            obj("Video", active=False),
+            button("ButtonPlaySound", "Play the sound", [call("PlayQuestionSound")]),
+        ]),
+        obj("Answers", children=[
+            button(f"Answer{i + 1}", "", [], children=[obj("Image", [{"type": "Image"}], active=False)])
+            for i in range(4)]),
+        *screens,
+        obj("GameOver", active=False, children=[
+            text("Heading", "Game over", 34),
+            obj("ScoreTexts", children=[text("TextScore", "Score:"), text("TextHighScore", "High score:")]),
+            button("ExtraLifeButton", "One more life", [call("ExtraLife")]),
+            button("RestartButton", "Start again", [call("Restart")]),
+            button("MenuButton", "Quiz menu", [call("MainMenu")]),
+        ]),
+        obj("Victory", active=False, children=[
+            text("Heading", "Well done!", 34),
+            obj("ScoreTexts", children=[text("TextScore", "Score:"), text("TextHighScore", "High score:"),
+                                        obj("Players", children=rows), text("TextProgress", "")]),
+            text("TextResult", "", 28),
+            *victory_buttons,
+        ]),
+        *extra_screens,
+        obj("LargerImage", active=False, children=[
+            obj("Image", [{"type": "Image"}]), obj("Video"),
+            button("CloseButton", "Close the picture", [show("Canvas/LargerImage", False)]),
+        ]),
+        obj("LoadError", active=False, children=[
+            text("Text", ""),
+            button("CloseButton", "OK", [show("Canvas/LoadError", False)]),
+        ]),
+    ])
+
+    return {"objects": [
+        obj(CONTROLLER, [fields], tag="GameController"),
+        obj("SoundSource", [{"type": "AudioSource", "playOnAwake": False}], tag="Sound"),
+        obj("Menu", [{"type": "AndroidApplicationExit", "directExitToScene": True, "sceneName": "CS_StartMenu"}]),
+        music(),
+        *extra_roots,
+        canvas,
+    ]}
+
+
+def start_menu():
+    entries = [
+        ("QuizButton", "Quiz", "CS_Game"),
+        ("ArithmeticButton", "Arithmetic", "CS_Arithmetic"),
+        ("CategoriesButton", "Categories", "CS_Categories"),
+        ("WheelButton", "Category wheel", "CS_CategoryWheel"),
+    ]
+    buttons = [leave_button(name, label, scene, f"Canvas/Buttons/{name}") for name, label, scene in entries]
+    champion = leave_button("ChampionButton", "Champion arithmetic", "CS_Arithmetic", "Canvas/Buttons/ChampionButton")
+    champion["components"].append({"type": "ZelLockLevelButton", "recordKey": "CS_GameHighScore", "valueToUnlock": 1000,
+                                   "lockedMessage": "Get 1000 points in Single Player"})
+    buttons.append(champion)
+    return {"objects": [
+        obj("SoundSource", [{"type": "AudioSource", "playOnAwake": False}], tag="Sound"),
+        music(),
+        obj("Menu", [{"type": "AndroidApplicationExit", "directExitToScene": True, "sceneName": "HomeScene"}]),
+        obj("Canvas", [{"type": "Canvas"}], [
+            text("Title", "Quiz Games", 40),
+            obj("Buttons", [{"type": "GridLayoutGroup", "constraintCount": 3}, {"type": "ZelDynamicGrid"}], buttons),
+            button("SoundButton", "Music on / off", [bind("Canvas/SoundButton", "ZelToggleSound", "ToggleSound")],
+                   [{"type": "ZelToggleSound", "soundObjectTag": "Music", "playerPref": "SoundVolume"}]),
+            leave_button("BackButton", "Back", "HomeScene", "Canvas/BackButton"),
+        ]),
+    ]}
+
+
+def question_game():
+    loader = obj("QuestionLoader", [{"type": "ZelDynamicXML", "addressType": "Online",
+                                     "xmlFile": "trivia_{language}.xml", "xmlLoadTimeout": 1,
+                                     "xmlLoadErrorCanvas": "Canvas/LoadError"}])
+    return game_layout("Quiz", {"questions": FALLBACK_QUESTIONS, "questionLimit": 8, "questionsPerGroup": 2},
+                       extra_roots=[loader])
+
+
+def arithmetic_game():
+    return game_layout("Arithmetic", {
+        "dontRepeatQuestions": False, "randomizeQuestions": False, "questionsPerGroup": 2, "lives": 3,
+    })
+
+
+def with_math(scene):
+    controller = scene["objects"][0]
+    controller["components"].append({
+        "type": "CategoryMath", "categoryName": "Arithmetic", "quizChanged": True, "totalLevels": 5,
+        "questionsPerLevel": 4, "numbersRange": 6, "numbersRangeIncrease": 4, "bonusPerQuestion": 100,
+        "bonusIncrease": 100, "timePerQuestion": 12, "timeIncrease": 2, "useAdditionAtLevel": 1,
+        "useSubtractionAtLevel": 5, "useMultiplicationAtLevel": 9, "useDivisionAtLevel": 13})
+    return scene
+
+
+def category(name, colour, icon, questions=None, xml_file=None):
+    components = [{"type": "Category", "categoryName": name, "categoryColor": colour, "categoryIcon": "Images/" + icon,
+                   "questions": questions or []}]
+    if xml_file:
+        components.append({"type": "ZelDynamicXML", "addressType": "Online", "xmlFile": xml_file, "xmlLoadTimeout": 1,
+                           "xmlLoadErrorCanvas": "Canvas/LoadError"})
+    return obj(name, components)
+
+
+ANIMALS = [
+    authored("Which animal has a trunk?", ["Elephant", "Horse", "Frog", "Owl"], 0, "Elephants use trunks to drink.", 100, 15),
+    authored("Which animal can fly?", ["Fish", "Bird", "Snail", "Worm"], 1, "Birds fly with feathered wings.", 200, 15),
+    authored("Which animal lives in the sea?", ["Camel", "Dolphin", "Lion", "Bear"], 1, "Dolphins breathe air at the surface.", 300, 15),
+]
+SPACE = [
+    authored("What is the Sun?", ["A star", "A planet", "A moon", "A comet"], 0, "The Sun is our nearest star.", 100, 15, "star"),
+    authored("Which planet is red?", ["Mars", "Neptune", "Earth", "Saturn"], 0, "Mars is covered in red dust.", 200, 15, "planet"),
+    authored("What do astronauts wear outside?", ["A spacesuit", "A raincoat", "Pyjamas", "Nothing"], 0, "", 300, 15),
+]
+PLANTS = [
+    authored("What do plants need to grow?", ["Light and water", "Sand only", "Darkness", "Ice"], 0, "Plants make food from light.", 100, 15, "leaf"),
+    authored("Which part of a plant is under the ground?", ["Flower", "Leaf", "Root", "Fruit"], 2, "Roots drink water.", 200, 15),
+    authored("Which of these is a tree?", ["Oak", "Rose", "Grass", "Moss"], 0, "", 300, 15),
+]
+COLOURS = [
+    authored("Which colour is a ripe banana?", ["Yellow", "Blue", "Black", "Pink"], 0, "", 100, 15),
+    authored("Red and blue make…", ["Purple", "Green", "Orange", "White"], 0, "Mixing paints makes new colours.", 200, 15),
+    authored("What colour is grass?", ["Green", "Red", "Grey", "Gold"], 0, "", 300, 15),
+]
+
+
+def category_grid_game():
+    holder = obj("Categories", active=False, children=[
+        category("Animals", [0.9, 0.6, 0.2, 1], "apple", ANIMALS),
+        category("Space", [0.2, 0.3, 0.8, 1], "planet", SPACE),
+        category("Dinosaurs", [0.3, 0.6, 0.3, 1], "leaf", xml_file="dinosaurs_{language}.xml"),
+        category("Plants", [0.4, 0.8, 0.4, 1], "leaf", PLANTS),
+    ])
+    template = button("Category", "", [], children=[obj("Icon", [{"type": "Image"}])])
+    grid = obj("CategoryGrid", [
+        {"type": "GridLayoutGroup", "constraintCount": 3, "cellSize": [260, 120], "spacing": [10, 10]},
+        {"type": "UIRect", "size": [800, 120]},
+        {"type": "ZelDynamicGrid"},
+        {"type": "ZelCategoryGrid", "startingCategories": 2,
+         "categories": ["Categories/Animals", "Categories/Space", "Categories/Dinosaurs", "Categories/Plants"]},
+    ], [text("Heading", "Pick a category. Win one to open the next.", 28), template])
+    back = [button("CategoriesButton", "Back to the categories", [call("Restart")]),
+            button("MenuButton", "Quiz menu", [call("MainMenu")])]
+    return game_layout("Categories", {"startCanvas": "CategoryGrid", "dontRepeatQuestions": False,
+                                      "questionsPerGroup": 1},
+                       extra_roots=[holder, grid], start_screen=False, victory_buttons=back)
+
+
+def category_wheel_game():
+    holder = obj("Categories", active=False, children=[
+        category("Animals", [0.9, 0.6, 0.2, 1], "apple", ANIMALS),
+        category("Space", [0.2, 0.3, 0.8, 1], "planet", SPACE),
+        category("Plants", [0.4, 0.8, 0.4, 1], "leaf", PLANTS),
+        category("Colours", [0.8, 0.2, 0.6, 1], "star", COLOURS),
+    ])
+    slice_template = obj("Category", children=[
+        obj("Slice", [{"type": "Image"}]), text("Text", ""), obj("Icon", [{"type": "Image"}], position=[0, 120, 0])])
+    wheel = obj("CategoryWheel", [
+        {"type": "Animation", "clipName": "WheelSpin", "clipLength": 1, "playAutomatically": False},
+        {"type": "ZelCategorySelector", "categoriesToVictory": 3, "victoryCanvas": "Canvas/SeriesVictory",
+         "soundVictory": "Sounds/chime",
+         "categories": ["Categories/Animals", "Categories/Space", "Categories/Plants", "Categories/Colours"]},
+    ], [
+        text("Heading", "The wheel picks the next category. Three categories make a series.", 26),
+        obj("Pointer"),
+        obj("WheelHolder", children=[obj("Wheel", children=[slice_template])]),
+        button("PlayButton", "Play the next category", [bind("CategoryWheel", "ZelCategorySelector", "StartGame"),
+                                                       show("CategoryWheel", False)]),
+    ])
+    rows = [obj(f"Row{i + 1}", [{"type": "Text", "text": ""}], [text("Score", ""), text("WinnerIcon", "(winner)")])
+            for i in range(3)]
+    series_won = obj("SeriesVictory", active=False, children=[
+        text("Heading", "Series complete!", 34),
+        obj("ScoreTexts", children=[text("TextScore", "Score:"), text("TextHighScore", "High score:"),
+                                    obj("Players", children=rows), text("TextProgress", "")]),
+        text("TextResult", "", 28),
+        button("AgainButton", "Play another series", [call("Restart")]),
+        button("MenuButton", "Quiz menu", [call("MainMenu")]),
+    ])
+    next_buttons = [button("NextButton", "Back to the wheel", [show("Canvas/Victory", False), show("CategoryWheel", True)]),
+                    button("MenuButton", "Quiz menu", [call("MainMenu")])]
+    return game_layout("Category wheel", {"startCanvas": "CategoryWheel", "dontRepeatQuestions": False,
+                                          "questionsPerGroup": 1},
+                       extra_roots=[holder, wheel], start_screen=False, victory_buttons=next_buttons,
+                       extra_screens=[series_won])
+
+
+def write(name, scene):
+    with open(os.path.join(SCENES, name + ".scene.json"), "w", encoding="utf-8") as f:
+        json.dump(scene, f, indent=2, ensure_ascii=False)
+        f.write("\n")
+
+
+write("CS_StartMenu", start_menu())
+write("CS_Game", question_game())
+write("CS_Arithmetic", with_math(arithmetic_game()))
+write("CS_Categories", category_grid_game())
+write("CS_CategoryWheel", category_wheel_game())

@@ -1,0 +1,19 @@
+#include "quiz/trivia/ZelPause.h"
+
+#include "engine/core/Engine.h"
+
+namespace Zelvora {
+
+void ZelPause::Pause() {
+    engine::Time& time = engine().time();
+    if (!paused_) prevTimeScale = time.timeScale;
+    paused_ = true;
+    time.timeScale = 0;
+}
+
+void ZelPause::Resume() {
+    engine().time().timeScale = prevTimeScale;
+    paused_ = false;
+}
+
+}  // namespace Zelvora
