@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/Register.h"
+#include "content/Register.h"
+#include "quiz/Register.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/config/Settings.h"
 #include "engine/core/Engine.h"
@@ -48,6 +50,9 @@ class AppTest : public ::testing::Test {
             launched.push_back(app);
         };
         RegisterAppComponents();
+        // The shipped scenes also use the content and quiz components.
+        RegisterContentComponents();
+        RegisterQuizComponents();
         prefs = engine::PrefStore::Open(dir / "prefs.sqlite");
         logFrom = engine::Log::NextSequence();
     }

@@ -1,9 +1,13 @@
 #include "tools/quorrel/Session.h"
 
 #include "app/Startup.h"
+#include "ar/Register.h"
+#include "content/Register.h"
 #include "engine/config/Settings.h"
 #include "engine/log/Log.h"
 #include "engine/storage/Paths.h"
+#include "quiz/Register.h"
+#include "tools/quorrel/ContentCommands.h"
 
 namespace quorrel {
 
@@ -21,6 +25,10 @@ std::unique_ptr<Session> Session::Open(const SessionOptions& options, std::strin
     s->prefs_ = engine::PrefStore::OpenInFolder(s->dataFolder_);
     s->engine_ = std::make_unique<engine::Engine>();
     s->engine_->SetPrefs(s->prefs_.get());
+    StartContentServices(*s->engine_);
+    RegisterContentComponents();
+    RegisterQuizComponents();
+    RegisterArComponents();
     if (!StartApp(*s->engine_, options.startScene)) {
         error = "the scene '" + options.startScene + "' could not be loaded (see the log above)";
         return nullptr;

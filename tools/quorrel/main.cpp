@@ -13,6 +13,7 @@
 #include "engine/storage/Paths.h"
 #include "platform/launcher/Launcher.h"
 #include "tools/quorrel/DatasetCommand.h"
+#include "tools/quorrel/StoreCommand.h"
 #include "tools/quorrel/Runner.h"
 #include "tools/quorrel/Session.h"
 
@@ -115,9 +116,11 @@ int main(int argc, char** argv) {
     demo->add_option("--settings", demoOptions.settingsFile, "Settings file");
 
     AddDatasetCommand(app);
+    AddStoreCommand(app);
 
     CLI11_PARSE(app, argc, argv);
     if (int status = RunDatasetCommand(); status >= 0) return status;
+    if (int status = RunStoreCommand(); status >= 0) return status;
     if (*play) return Play(options, script);
     if (*demo) return Demo(demoOptions);
     return 0;
