@@ -144,8 +144,8 @@ std::span<const SettingSpec> Settings::Table() {
 }
 
 const SettingSpec* Settings::Find(std::string_view key) {
-    for (const auto& spec : kTable)
-        if (spec.key == key) return &spec;
+    for (const auto& entry : kTable)
+        if (entry.key == key) return &entry;
     return nullptr;
 }
 
@@ -201,17 +201,17 @@ std::string Settings::Load(const std::string& requestedPath, bool required) {
 
     std::unordered_map<std::string, SettingValue> loaded;
     for (const auto& [key, value] : doc.items()) {
-        const SettingSpec* spec = Find(key);
-        if (!spec) {
+        const SettingSpec* entry = Find(key);
+        if (!entry) {
             Log::Warningf("Settings: {}: unknown setting \"{}\" is ignored{}", Where(path, text, key), key,
                           value.is_object() ? "; settings are one flat object of dotted keys" : "");
             continue;
         }
-        auto typed = FromJson(value, spec->fallback);
+        auto typed = FromJson(value, entry->fallback);
         if (!typed) {
             std::string hint = value.is_object() ? "; settings are one flat object of dotted keys" : "";
             return fail(fmt::format("{}: \"{}\" must be {}{}", Where(path, text, key), key,
-                                    TypeName(spec->fallback), hint));
+                                    TypeName(entry->fallback), hint));
         }
         loaded[key] = std::move(*typed);
     }
@@ -220,49 +220,49 @@ std::string Settings::Load(const std::string& requestedPath, bool required) {
     return "";
 }
 
-SettingValue Settings::Resolve(const SettingSpec& spec) const {
-    if (auto it = values_.find(std::string(spec.key)); it != values_.end()) return it->second;
-    if (auto* text = std::get_if<std::string>(&spec.fallback); text && text->starts_with(kStorePrefix))
+SettingValue Settings::Resolve(const SettingSpec& entry) const {
+    if (auto it = values_.find(std::string(entry.key)); it != values_.end()) return it->second;
+    if (auto* text = std::get_if<std::string>(&entry.fallback); text && text->starts_with(kStorePrefix))
         return StoreUrl() + text->substr(kStorePrefix.size());
-    return spec.fallback;
+    return entry.fallback;
 }
 
 namespace {
 template <typename T>
-T Typed(std::string_view key, const SettingSpec* spec, const SettingValue& value) {
-    if (!spec) {
+T Typed(std::string_view key, const SettingSpec* entry, const SettingValue& value) {
+    if (!entry) {
         Log::Errorf("Settings: no setting named \"{}\"", key);
         return T{};
     }
     if (auto* v = std::get_if<T>(&value)) return *v;
-    Log::Errorf("Settings: \"{}\" is {}, not read as another type", key, TypeName(spec->fallback));
+    Log::Errorf("Settings: \"{}\" is {}, not read as another type", key, TypeName(entry->fallback));
     return T{};
 }
 }  // namespace
 
 std::string Settings::GetString(std::string_view key) const {
-    const SettingSpec* spec = Find(key);
-    return Typed<std::string>(key, spec, spec ? Resolve(*spec) : SettingValue{});
+    const SettingSpec* entry = Find(key);
+    return Typed<std::string>(key, entry, entry ? Resolve(*entry) : SettingValue{});
 }
 
 double Settings::GetDouble(std::string_view key) const {
-    const SettingSpec* spec = Find(key);
-    return Typed<double>(key, spec, spec ? Resolve(*spec) : SettingValue{});
+    const SettingSpec* entry = Find(key);
+    return Typed<double>(key, entry, entry ? Resolve(*entry) : SettingValue{});
 }
 
 bool Settings::GetBool(std::string_view key) const {
-    const SettingSpec* spec = Find(key);
-    return Typed<bool>(key, spec, spec ? Resolve(*spec) : SettingValue{});
+    const SettingSpec* entry = Find(key);
+    return Typed<bool>(key, entry, entry ? Resolve(*entry) : SettingValue{});
 }
 
 bool Settings::Set(std::string_view key, SettingValue value) {
-    const SettingSpec* spec = Find(key);
-    if (!spec) {
+    const SettingSpec* entry = Find(key);
+    if (!entry) {
         Log::Errorf("Settings: no setting named \"{}\"", key);
         return false;
     }
-    if (value.index() != spec->fallback.index()) {
-        Log::Errorf("Settings: \"{}\" must be {}", key, TypeName(spec->fallback));
+    if (value.index() != entry->fallback.index()) {
+        Log::Errorf("Settings: \"{}\" must be {}", key, TypeName(entry->fallback));
         return false;
     }
     values_[std::string(key)] = std::move(value);

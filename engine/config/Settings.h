@@ -55,7 +55,7 @@ class Settings {
     static const SettingSpec* Find(std::string_view key);
 
   private:
-    SettingValue Resolve(const SettingSpec& spec) const;
+    SettingValue Resolve(const SettingSpec& entry) const;
 
     std::unordered_map<std::string, SettingValue> values_;
     std::string embeddedStoreUrl_;

@@ -61,16 +61,16 @@ class SceneBuilder {
 public:
     SceneBuilder(Engine& engine, LoadContext& ctx) : engine_(engine), ctx_(ctx) {}
 
-    std::unique_ptr<SceneObject> Build(Value spec, SceneObject* parent) {
-        if (!spec.isObject()) {
-            ctx_.Fail(ctx_.Where() + ": expected an object, found " + JsonKind(spec.ToJson()));
+    std::unique_ptr<SceneObject> Build(Value entry, SceneObject* parent) {
+        if (!entry.isObject()) {
+            ctx_.Fail(ctx_.Where() + ": expected an object, found " + JsonKind(entry.ToJson()));
             return nullptr;
         }
         static const std::string kDefaultName = "New Game Object";
         std::string_view name = kDefaultName;
         Value components, children;
         // Members come sorted by key, so "name" is found before the loop needs it.
-        if (Value n = spec.Find("name")) {
+        if (Value n = entry.Find("name")) {
             if (!n.isString()) {
                 ctx_.Fail(ctx_.Where() + ": \"name\" must be a text");
                 return nullptr;
@@ -81,9 +81,9 @@ public:
         auto obj = std::make_unique<SceneObject>(engine_, std::string(name));
         obj->parent_ = parent;
         Transform& t = obj->transform();
-        for (std::size_t i = 0; i < spec.size(); ++i) {
-            std::string_view k = spec.key(i);
-            Value v = spec.value(i);
+        for (std::size_t i = 0; i < entry.size(); ++i) {
+            std::string_view k = entry.key(i);
+            Value v = entry.value(i);
             if (k == "name") continue;
             if (k == "components") {
                 components = v;
@@ -170,9 +170,9 @@ private:
         return lastType_;
     }
 
-    bool BuildComponent(Value spec, SceneObject& obj, std::size_t index) {
+    bool BuildComponent(Value entry, SceneObject& obj, std::size_t index) {
         LoadScope at(ctx_, "", "components", "", long(index));
-        Value typeValue = spec.Find("type");
+        Value typeValue = entry.Find("type");
         if (!typeValue || !typeValue.isString())
             return ctx_.Fail(ctx_.Where() + ": a component needs a \"type\"");
         std::string_view type = typeValue.text();
@@ -182,13 +182,13 @@ private:
         LoadScope named(ctx_, "", type);
         std::unique_ptr<Component> c = info->create();
         void* self = info->cast(c.get());
-        for (std::size_t i = 0; i < spec.size(); ++i) {
-            std::string_view k = spec.key(i);
+        for (std::size_t i = 0; i < entry.size(); ++i) {
+            std::string_view k = entry.key(i);
             if (k == "type") continue;
             LoadScope field(ctx_, "field '", k, "'");
             if (k == "enabled") {
                 bool enabled = true;
-                Value v = spec.value(i);
+                Value v = entry.value(i);
                 if (v.isBoolean())
                     enabled = v.boolean();
                 else if (!ReadSlow(v, enabled))
@@ -198,7 +198,7 @@ private:
             }
             const FieldInfo* f = info->FindField(k);
             if (!f) return ctx_.Fail(ctx_.Where() + ": unknown field");
-            if (!f->read(self, values_.Of(spec.value(i)), ctx_)) return false;
+            if (!f->read(self, values_.Of(entry.value(i)), ctx_)) return false;
         }
         Component* raw = c.get();
         raw->object_ = &obj;

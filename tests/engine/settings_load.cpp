@@ -84,10 +84,10 @@ TEST_F(SettingsTest, EveryKeyIsDescribedHereAndInTheUserDocs) {
     std::ifstream in(fs::path(QUORREL_FIXTURES_DIR) / ".." / ".." / "docs" / "settings.md");
     std::string docs{std::istreambuf_iterator<char>(in), {}};
     ASSERT_FALSE(docs.empty());
-    for (const auto& spec : Settings::Table()) {
-        EXPECT_FALSE(spec.description.empty()) << spec.key;
-        EXPECT_NE(docs.find("`" + std::string(spec.key) + "`"), std::string::npos)
-            << spec.key << " is not documented";
+    for (const auto& entry : Settings::Table()) {
+        EXPECT_FALSE(entry.description.empty()) << entry.key;
+        EXPECT_NE(docs.find("`" + std::string(entry.key) + "`"), std::string::npos)
+            << entry.key << " is not documented";
     }
 }
 
