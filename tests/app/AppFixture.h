@@ -28,12 +28,13 @@
 #include "platform/launcher/Launcher.h"
 #include "platform/localisation/LocaleSettings.h"
 #include "platform/localisation/Localization.h"
+#include "tests/support/AppStarts.h"
 
 namespace apptest {
 
 namespace fs = std::filesystem;
 
-class AppTest : public ::testing::Test {
+class AppTest : public ::testing::Test, public testsupport::AppStarts {
   public:
     void SetUp() override {
         std::string name = (fs::temp_directory_path() / "quorrel-app-XXXXXX").string();
@@ -69,30 +70,6 @@ class AppTest : public ::testing::Test {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-
-    // A new engine over the same preference file: one "start of the app". The previous one is torn down.
-    engine::Engine& Start() {
-        engine_.reset();
-        engine_ = std::make_unique<engine::Engine>();
-        engine_->SetPrefs(prefs.get());
-        engine_->scenes().SetScenesFolder(std::string(QUORREL_ASSETS_DIR) + "/scenes");
-        engine_->scenes().AddProvider([this](const std::string& name) -> std::optional<std::string> {
-            auto it = testScenes.find(name);
-            if (it == testScenes.end()) return std::nullopt;
-            return it->second;
-        });
-        return *engine_;
-    }
-
-    // Starts the engine on `scene` and runs its first frame (Start of every component).
-    engine::Engine& StartOn(const std::string& scene) {
-        engine::Engine& e = Start();
-        EXPECT_TRUE(e.scenes().LoadSceneNow(scene)) << scene;
-        e.Frame();
-        return e;
-    }
-
-    engine::Engine& e() { return *engine_; }
 
     // "Root/Child/..." from an active root; the objects below may be inactive.
     engine::SceneObject* Object(const std::string& path) {
@@ -139,14 +116,10 @@ class AppTest : public ::testing::Test {
     bool Logged(std::string_view text) const { return engine::Log::Contains(text, logFrom); }
 
     fs::path dir;
-    std::unique_ptr<engine::PrefStore> prefs;
-    std::map<std::string, std::string> testScenes;  // extra scenes by name, as JSON
     std::vector<std::string> opened;
     std::vector<std::string> launched;
     std::uint64_t logFrom = 0;
 
-  private:
-    std::unique_ptr<engine::Engine> engine_;
 };
 
 }  // namespace apptest

@@ -36,6 +36,7 @@
 #include "platform/localisation/Localization.h"
 #include "platform/permissions/Permissions.h"
 #include "tools/store/StoreServer.h"
+#include "tests/support/AppStarts.h"
 
 namespace contentapp {
 namespace fs = std::filesystem;
@@ -65,7 +66,7 @@ struct Loopback {
     }
 };
 
-class ContentAppTest : public ::testing::Test {
+class ContentAppTest : public ::testing::Test, public testsupport::AppStarts {
   public:
     void SetUp() override {
         std::string name = (fs::temp_directory_path() / "quorrel-contentapp-XXXXXX").string();
@@ -112,28 +113,6 @@ class ContentAppTest : public ::testing::Test {
         Defines::ReadSettings();
     }
 
-    // A new engine over the same data folder and preference file: one start of the app.
-    engine::Engine& Start() {
-        engine_.reset();
-        engine_ = std::make_unique<engine::Engine>();
-        engine_->SetPrefs(prefs.get());
-        engine_->scenes().SetScenesFolder(std::string(QUORREL_ASSETS_DIR) + "/scenes");
-        engine_->scenes().AddProvider([this](const std::string& scene) -> std::optional<std::string> {
-            auto it = testScenes.find(scene);
-            if (it == testScenes.end()) return std::nullopt;
-            return it->second;
-        });
-        return *engine_;
-    }
-
-    engine::Engine& StartOn(const std::string& scene) {
-        engine::Engine& e = Start();
-        EXPECT_TRUE(e.scenes().LoadSceneNow(scene)) << scene;
-        e.Frame();
-        return e;
-    }
-
-    engine::Engine& e() { return *engine_; }
     engine::PrefStore& Prefs() { return *prefs; }
 
     // Frames until `done`, in real time (sockets need it); false after `realSeconds`.
@@ -219,12 +198,9 @@ class ContentAppTest : public ::testing::Test {
     fs::path dir;
     fs::path storeRoot;
     store::StoreServer store;
-    std::unique_ptr<engine::PrefStore> prefs;
-    std::map<std::string, std::string> testScenes;
     std::uint64_t logFrom = 0;
 
   private:
-    std::unique_ptr<engine::Engine> engine_;
     int logSink_ = 0;
 };
 

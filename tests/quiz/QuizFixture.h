@@ -28,12 +28,13 @@
 #include "quiz/Register.h"
 #include "quiz/trivia/QuizRandom.h"
 #include "quiz/trivia/UISelection.h"
+#include "tests/support/AppStarts.h"
 
 namespace quiztest {
 
 namespace fs = std::filesystem;
 
-class QuizTest : public ::testing::Test {
+class QuizTest : public ::testing::Test, public testsupport::AppStarts {
   public:
     void SetUp() override {
         std::string name = (fs::temp_directory_path() / "quorrel-quiz-XXXXXX").string();
@@ -74,28 +75,6 @@ class QuizTest : public ::testing::Test {
         });
     }
 
-    engine::Engine& Start() {
-        engine_.reset();
-        engine_ = std::make_unique<engine::Engine>();
-        engine_->SetPrefs(prefs.get());
-        engine_->scenes().SetScenesFolder(std::string(QUORREL_ASSETS_DIR) + "/scenes");
-        engine_->scenes().AddProvider([this](const std::string& name) -> std::optional<std::string> {
-            auto it = testScenes.find(name);
-            if (it == testScenes.end()) return std::nullopt;
-            return it->second;
-        });
-        return *engine_;
-    }
-
-    // Starts the engine on `scene` and runs its first frame (Start of every component).
-    engine::Engine& StartOn(const std::string& scene) {
-        engine::Engine& e = Start();
-        EXPECT_TRUE(e.scenes().LoadSceneNow(scene)) << scene;
-        e.Frame();
-        return e;
-    }
-
-    engine::Engine& e() { return *engine_; }
 
     engine::SceneObject* Object(const std::string& path) {
         auto slash = path.find('/');
@@ -154,12 +133,8 @@ class QuizTest : public ::testing::Test {
     bool Logged(std::string_view text) const { return engine::Log::Contains(text, logFrom); }
 
     fs::path dir;
-    std::unique_ptr<engine::PrefStore> prefs;
-    std::map<std::string, std::string> testScenes;
     std::uint64_t logFrom = 0;
 
-  private:
-    std::unique_ptr<engine::Engine> engine_;
 };
 
 }  // namespace quiztest
