@@ -131,13 +131,14 @@ void WebRequest::SetTimeout(double seconds) {
     timeoutSeconds_ = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
 }
 
-void WebRequest::SetDownloadFile(fs::path path, fs::path tempFolder) {
+void WebRequest::SetDownloadFile(fs::path path, fs::path tempFolder, Durability durability) {
     if (sent_) {
         Log::Errorf("Web request {}: download file set after Send is ignored", url_);
         return;
     }
     downloadPath_ = std::move(path);
     tempFolder_ = std::move(tempFolder);
+    durability_ = durability;
 }
 
 void WebRequest::Send(Net& net) {
@@ -250,7 +251,7 @@ bool WebRequest::OpenDownloadFile(std::string& problem) {
 
 bool WebRequest::CommitDownloadFile(std::string& problem) {
     if (!downloadFile_.isOpen()) return true;
-    return downloadFile_.Commit(problem);
+    return downloadFile_.Commit(problem, durability_);
 }
 
 void WebRequest::DiscardDownloadFile() { downloadFile_.Discard(); }

@@ -50,8 +50,9 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     void SetTimeout(double seconds);
     // Streams the body to a temporary file (in `tempFolder`, or beside `path`; same file system), renamed
     // to `path` only when the request succeeds; on any failure `path` keeps what it had and the temporary
-    // file is removed.
-    void SetDownloadFile(std::filesystem::path path, std::filesystem::path tempFolder = {});
+    // file is removed. `durability` as for AtomicFileWriter (engine/storage/Files.h).
+    void SetDownloadFile(std::filesystem::path path, std::filesystem::path tempFolder = {},
+                         Durability durability = Durability::Synced);
 
     void Send(Net& net);
     void Abort();
@@ -100,6 +101,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     double timeoutSeconds_ = 0;  // 0: the stall timeout from the settings
     std::filesystem::path downloadPath_;
     std::filesystem::path tempFolder_;
+    Durability durability_ = Durability::Synced;
     AtomicFileWriter downloadFile_;
 
     Net* net_ = nullptr;

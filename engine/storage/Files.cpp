@@ -106,7 +106,7 @@ bool AtomicFileWriter::Write(const void* data, std::size_t size, std::string& er
     return true;
 }
 
-bool AtomicFileWriter::Commit(std::string& error) {
+bool AtomicFileWriter::Commit(std::string& error, Durability durability) {
     if (fd_ < 0) {
         error = fmt::format("Could not write {}: the file is not open", file_.string());
         return false;
@@ -116,12 +116,13 @@ bool AtomicFileWriter::Commit(std::string& error) {
         Discard();
         return false;
     };
-    if (::fsync(fd_) != 0) return fail("syncing", errno);
+    bool synced = durability == Durability::Synced;
+    if (synced && ::fsync(fd_) != 0) return fail("syncing", errno);
     int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0) return fail("closing", errno);
     if (::rename(temp_.c_str(), file_.c_str()) != 0) return fail("renaming into place", errno);
     temp_.clear();
-    SyncFolder(file_.parent_path());
+    if (synced) SyncFolder(file_.parent_path());
     return true;
 }
 

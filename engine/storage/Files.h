@@ -16,6 +16,12 @@ namespace engine {
 bool WriteFileAtomic(const std::filesystem::path& file, std::span<const std::byte> data);
 bool WriteFileAtomic(const std::filesystem::path& file, std::string_view data);
 
+// How hard Commit works to keep a file across a power failure. Synced flushes the data and the folder
+// entry to the disk before returning. Relaxed skips both: for downloads whose checksum is verified and
+// whose readers check them again (a zip's CRCs), which can be fetched again if a crash tears them, and
+// where a flush of every file would cost most of the download's speed.
+enum class Durability { Synced, Relaxed };
+
 // The same for a file written in pieces (a download streamed to disk): the data goes to a temporary file
 // that takes the final name only in Commit; destroying the writer before that removes it. Errors come
 // back as texts naming the file and the step, for the caller to report.
@@ -31,8 +37,9 @@ class AtomicFileWriter {
     bool Open(const std::filesystem::path& file, std::string& error, const std::filesystem::path& tempFolder = {},
               std::string_view tag = "tmp");
     bool Write(const void* data, std::size_t size, std::string& error);
-    // Syncs, renames into place and syncs the folder; on failure the temporary file is removed.
-    bool Commit(std::string& error);
+    // Syncs (unless Relaxed), renames into place and syncs the folder; on failure the temporary file is
+    // removed.
+    bool Commit(std::string& error, Durability durability = Durability::Synced);
     void Discard();
 
     bool isOpen() const { return fd_ >= 0; }

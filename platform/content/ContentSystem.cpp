@@ -431,7 +431,10 @@ void ContentSystem::StartFetches() {
         ++activeFetches_;
         fetch->temp = folder / fmt::format("{}-{}-bundle-{}", ::getpid(), counter++, fetch->bundle.name);
         fetch->request = engine::WebRequest::Get(fetch->url);
-        fetch->request->SetDownloadFile(fetch->temp);
+        // The bundle is verified against its checksum before it is cached and its entries' CRCs are
+        // checked on every read, so it is not flushed to disk: a bundle torn by a power failure is found
+        // and fetched again (OpenBundle), and flushing every file costs most of a download's speed.
+        fetch->request->SetDownloadFile(fetch->temp, {}, engine::Durability::Relaxed);
         std::weak_ptr<bool> alive = alive_;
         std::weak_ptr<BundleFetch> weak = fetch;
         fetch->request->on_complete = [this, alive, weak](engine::WebRequest& request) {
@@ -551,15 +554,36 @@ ZipBundle* ContentSystem::OpenBundle(const CatalogBundle& bundle, std::string& e
     std::string file = CachedBundlePath(bundle).string();
     if (auto it = openBundles_.find(file); it != openBundles_.end()) return it->second.get();
     auto zip = ZipBundle::Open(file, error);
-    if (!zip) return nullptr;
+    if (!zip) {
+        if (fs::exists(file)) DropDamagedBundle(bundle, error);
+        return nullptr;
+    }
     return (openBundles_[file] = std::move(zip)).get();
+}
+
+std::optional<std::vector<std::byte>> ContentSystem::ReadFromBundle(const CatalogBundle& bundle,
+                                                                    const std::string& entry, std::string& error) {
+    ZipBundle* zip = OpenBundle(bundle, error);
+    if (!zip) return std::nullopt;
+    auto bytes = zip->Read(entry, error);
+    if (!bytes && zip->Has(entry)) DropDamagedBundle(bundle, error);
+    return bytes;
+}
+
+// A cached bundle that no longer opens or reads (torn by a crash, or changed on disk) is removed, so the
+// next download-size query counts it and the next download fetches it again.
+void ContentSystem::DropDamagedBundle(const CatalogBundle& bundle, std::string& error) {
+    fs::path file = CachedBundlePath(bundle);
+    openBundles_.erase(file.string());
+    std::error_code ec;
+    fs::remove(file, ec);
+    error += ec ? fmt::format("; the damaged bundle could not be removed: {}", ec.message())
+                : "; the damaged bundle was removed from the cache and downloads again";
 }
 
 std::shared_ptr<void> ContentSystem::ReadAsset(const CatalogAsset& asset, std::string& error) {
     const CatalogBundle* bundle = catalog_->FindBundle(asset.bundle);
-    ZipBundle* zip = bundle ? OpenBundle(*bundle, error) : nullptr;
-    if (!zip) return nullptr;
-    auto bytes = zip->Read(asset.path, error);
+    auto bytes = bundle ? ReadFromBundle(*bundle, asset.path, error) : std::nullopt;
     if (!bytes) return nullptr;
     std::string source = bundle->name + ".zip:" + asset.path;
     switch (asset.kind) {
@@ -586,7 +610,7 @@ std::shared_ptr<void> ContentSystem::ReadAsset(const CatalogAsset& asset, std::s
         }
         case AssetKind::Texture: {
             auto texture = DecodePng(*bytes, asset.address, error);
-            if (texture) texture->sprite->file = zip->file();
+            if (texture) texture->sprite->file = CachedBundlePath(*bundle);
             return texture;
         }
         case AssetKind::VideoClip: {
@@ -619,7 +643,8 @@ void ContentSystem::CompleteLoad(const std::shared_ptr<Pending>& pending, const 
         std::string error;
         auto object = ReadAsset(asset, error);
         if (!object) {
-            if (entry && entry->holders.empty()) loaded_.erase(asset.address);
+            // Also an entry made just now by the lookup above: a null entry would break the next load.
+            if (!entry || entry->holders.empty()) loaded_.erase(asset.address);
             Finish(pending, error);
             return;
         }
@@ -670,7 +695,7 @@ std::shared_ptr<Operation<T>> ContentSystem::StartLoad(const std::string& addres
         };
         // What is loaded already needs no bundle, even if the cache was cleared under it.
         if constexpr (!std::is_same_v<T, std::string>) {
-            if (auto it = loaded_.find(address); it != loaded_.end() && it->second->asset) {
+            if (auto it = loaded_.find(address); it != loaded_.end() && it->second && it->second->asset) {
                 next("");
                 return;
             }
@@ -686,8 +711,7 @@ void ContentSystem::StartSceneLoad(const std::shared_ptr<Pending>& pending, cons
     auto op = std::static_pointer_cast<SceneOperation>(pending->op);
     const CatalogBundle* bundle = catalog_->FindBundle(asset.bundle);
     std::string error;
-    ZipBundle* zip = bundle ? OpenBundle(*bundle, error) : nullptr;
-    auto bytes = zip ? zip->Read(asset.path, error) : std::nullopt;
+    auto bytes = bundle ? ReadFromBundle(*bundle, asset.path, error) : std::nullopt;
     if (!bytes) {
         Finish(pending, error);
         return;

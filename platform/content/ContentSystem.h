@@ -144,6 +144,9 @@ class ContentSystem {
     std::shared_ptr<void> ReadAsset(const CatalogAsset& asset, std::string& error);
     void StartSceneLoad(const std::shared_ptr<Pending>& pending, const CatalogAsset& asset);
     ZipBundle* OpenBundle(const CatalogBundle& bundle, std::string& error);
+    std::optional<std::vector<std::byte>> ReadFromBundle(const CatalogBundle& bundle, const std::string& entry,
+                                                         std::string& error);
+    void DropDamagedBundle(const CatalogBundle& bundle, std::string& error);
     void Unload(const std::string& address);
 
     engine::Engine& engine_;

@@ -195,6 +195,11 @@ TEST_F(AppTest, OptionsScreenOpensAndCloses) {
     EXPECT_TRUE(options->activeInHierarchy());
     ASSERT_TRUE(Click("Canvas/Options/CloseButton"));
     EXPECT_FALSE(options->activeInHierarchy());
+
+    // The options lead to the downloaded-content screen.
+    ASSERT_TRUE(Click("Canvas/OptionsButton"));
+    ASSERT_TRUE(Click("Canvas/Options/DownloadsButton"));
+    EXPECT_TRUE(e().RunUntil([&] { return e().scenes().activeSceneName() == "Settings"; }, 2.0));
 }
 
 TEST_F(AppTest, WebsiteLinksOpenTheMakersPagesAndTheChosenAddress) {

@@ -62,6 +62,39 @@ TEST_F(ContentFaults, AFailingBundleFailsTheDownloadAndLeavesTheCacheAsItWas) {
     EXPECT_EQ(healed->status(), OperationStatus::Succeeded) << healed->error();
 }
 
+// Bundles are not flushed to disk one by one, so a power failure may leave a cached bundle torn under its
+// final name: of the right size, its middle gone. Its next read finds it, and it is fetched again.
+TEST_F(ContentFaults, ATornCachedBundleIsDroppedAndDownloadsAgain) {
+    StartHost("none");
+    auto galaxy = content().DownloadDependencies("qw_galaxy");
+    ASSERT_TRUE(Wait(galaxy));
+    ASSERT_EQ(galaxy->status(), OperationStatus::Succeeded) << galaxy->error();
+    const auto& bundle = *content().catalog()->FindBundle("qw_galaxy");
+    fs::path cached = content().CachedBundlePath(bundle);
+    std::string bytes = engine::ReadFile(cached).value_or("");
+    ASSERT_GT(bytes.size(), 64u);
+    std::fill(bytes.begin() + 30, bytes.end() - 30, '\0');
+    ASSERT_TRUE(engine::WriteFileAtomic(cached, bytes));
+
+    Restart();
+    content().SetHost(host.Url(""));
+    auto sun = content().LoadTemplate("qw_galaxy/Sun");
+    ASSERT_TRUE(Wait(sun));
+    EXPECT_TRUE(sun->failed());
+    EXPECT_NE(sun->error().find("downloads again"), std::string::npos) << sun->error();
+    EXPECT_FALSE(fs::exists(cached));
+    auto size = content().GetDownloadSize("qw_galaxy");
+    ASSERT_TRUE(Wait(size));
+    EXPECT_EQ(size->result(), CatalogSize("qw_galaxy"));
+
+    auto again = content().DownloadDependencies("qw_galaxy");
+    ASSERT_TRUE(Wait(again));
+    ASSERT_EQ(again->status(), OperationStatus::Succeeded) << again->error();
+    auto healed = content().LoadTemplate("qw_galaxy/Sun");
+    ASSERT_TRUE(Wait(healed));
+    EXPECT_EQ(healed->status(), OperationStatus::Succeeded) << healed->error();
+}
+
 TEST_F(ContentFaults, AnUnreadableCatalogFailsEveryWaitingOperation) {
     host.fault = Fault::ServerError;
     StartHost("");

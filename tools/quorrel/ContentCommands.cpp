@@ -1,11 +1,8 @@
 #include "tools/quorrel/ContentCommands.h"
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include "engine/config/Settings.h"
-#include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "platform/permissions/Permissions.h"
 #include "tools/quorrel/Player.h"
@@ -13,8 +10,6 @@
 
 namespace quorrel {
 namespace {
-
-constexpr int kStorePort = 8642;
 
 std::string AnswerPrompt(Player& p, const std::string& rest, bool granted) {
     std::string words = rest;
@@ -26,39 +21,21 @@ std::string AnswerPrompt(Player& p, const std::string& rest, bool granted) {
     return "";
 }
 
-std::unique_ptr<store::StoreServer>& EmbeddedStore() {
-    static std::unique_ptr<store::StoreServer> server;
-    return server;
-}
-
+// One store for the process: a later session of the same process (after the settings were reset) finds it
+// running and registers its address again.
 void StartEmbeddedStore() {
-    auto& settings = engine::Settings::Instance();
-    if (!settings.GetString("store.url").empty()) return;
-    auto& server = EmbeddedStore();
+    static std::unique_ptr<store::StoreServer> server;
     if (server && server->running()) {
-        // Started by an earlier session of this process; the settings may have been reset since.
-        settings.SetEmbeddedStoreUrl(server->url());
+        if (engine::Settings::Instance().GetString("store.url").empty())
+            engine::Settings::Instance().SetEmbeddedStoreUrl(server->url());
         return;
     }
-    server = std::make_unique<store::StoreServer>();
-    std::string error;
-    store::StoreOptions options;
-    options.port = kStorePort;
-    if (!server->Start(options, error)) {
-        options.port = 0;
-        if (!server->Start(options, error)) {
-            engine::Log::Errorf("The embedded content store did not start: {}", error);
-            server.reset();
-            return;
-        }
-    }
-    settings.SetEmbeddedStoreUrl(server->url());
-    engine::Log::Infof("Embedded content store: {} serving {}", server->url(), server->root().string());
+    server = store::StartEmbeddedStoreIfNeeded();
 }
 
 }  // namespace
 
-void StartContentServices(engine::Engine& engine) {
+void StartContentServices() {
     static bool added = [] {
         Player::AddCommand("allow", "allow camera",
                            [](Player& p, const std::string& rest) { return AnswerPrompt(p, rest, true); });
@@ -68,14 +45,6 @@ void StartContentServices(engine::Engine& engine) {
     }();
     (void)added;
     StartEmbeddedStore();
-    // Real time is kept to at least a quarter of game time: downloads, checksums and file syncs take real
-    // time, and a script's frames would otherwise race through an expectation's seconds of game time
-    // before they are done. At 60 frames per second in real time this never sleeps.
-    const auto begin = std::chrono::steady_clock::now();
-    engine.AddPhaseHook(engine::Phase::Input, [begin](engine::Engine& e) {
-        const auto due = begin + std::chrono::duration<double>(e.time().unscaledTime * 0.25);
-        if (std::chrono::steady_clock::now() < due) std::this_thread::sleep_until(due);
-    });
 }
 
 }  // namespace quorrel

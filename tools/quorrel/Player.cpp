@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <thread>
 
 #include "engine/log/Log.h"
 #include "engine/reflect/Registry.h"
@@ -73,7 +74,17 @@ void Player::AddCommand(const std::string& name, std::string usage, Handler run)
 const std::map<std::string, Player::Command>& Player::Commands() { return Table(); }
 
 void Player::RunFrames(int n) {
-    for (int i = 0; i < n && !quitRequested(); ++i) session_.engine().Frame(Session::kFrameTime);
+    for (int i = 0; i < n && !quitRequested(); ++i) Step();
+}
+
+// Real time is kept to at least a quarter of game time: downloads, checksums and file syncs take real
+// time, and a script's frames would otherwise race through an expectation's seconds of game time before
+// they are done. At 60 frames per second in real time (the terminal) this never sleeps.
+void Player::Step() {
+    session_.engine().Frame(Session::kFrameTime);
+    gameSeconds_ += Session::kFrameTime;
+    auto due = started_ + std::chrono::duration<double>(gameSeconds_ * kRealTimeShare);
+    if (std::chrono::steady_clock::now() < due) std::this_thread::sleep_until(due);
 }
 
 bool Player::Poll(const std::function<bool()>& done, double seconds) {
@@ -81,7 +92,7 @@ bool Player::Poll(const std::function<bool()>& done, double seconds) {
     for (int i = 0;; ++i) {
         if (done()) return true;
         if (i >= frames || quitRequested()) return false;
-        session_.engine().Frame(Session::kFrameTime);
+        Step();
     }
 }
 

@@ -2,6 +2,7 @@
 // The command language of `quorrel play` (documented in docs/play.md). One command per line; a
 // command either succeeds or returns the reason it failed. Later parts of the app add their own
 // commands with AddCommand.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -49,8 +50,13 @@ public:
 private:
     engine::Component* FindControlByQuery(const std::string& query, const std::function<engine::Component*(engine::SceneObject&)>& get,
                                           const char* kind, std::string& error);
+    void Step();  // one frame, paced against real time
+
+    static constexpr double kRealTimeShare = 0.25;
     Session& session_;
     ScreenText screen_;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    double gameSeconds_ = 0;
     bool quit_ = false;
     std::uint64_t logMark_ = 0;
     friend struct BuiltinCommands;

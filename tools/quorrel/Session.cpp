@@ -25,7 +25,7 @@ std::unique_ptr<Session> Session::Open(const SessionOptions& options, std::strin
     s->prefs_ = engine::PrefStore::OpenInFolder(s->dataFolder_);
     s->engine_ = std::make_unique<engine::Engine>();
     s->engine_->SetPrefs(s->prefs_.get());
-    StartContentServices(*s->engine_);
+    StartContentServices();
     RegisterContentComponents();
     RegisterQuizComponents();
     RegisterArComponents();

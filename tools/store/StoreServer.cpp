@@ -110,6 +110,8 @@ bool StoreServer::Start(const StoreOptions& options, std::string& error) {
     http_ = std::make_unique<httplib::Server>();
     // Stop() waits for connections idling between requests; keep that wait short.
     http_->set_keep_alive_timeout(1);
+    // Small answers (the catalog, asset data) go out at once instead of waiting for more to send.
+    http_->set_tcp_nodelay(true);
     // Without SO_REUSEPORT (the library's default sets it): a second server on a busy port must fail
     // rather than share the port with the first.
     http_->set_socket_options([](socket_t sock) {
