@@ -68,28 +68,42 @@ int Play(const SessionOptions& options, const std::string& script) {
     return RunTerminal(*session);
 }
 
+// The demo's chapters, each a script in assets/demo run by a new start of the app over one data folder:
+// what the first chapter downloads is on the device for the next.
+struct DemoChapter {
+    const char* script;
+    const char* title;
+};
+constexpr DemoChapter kDemoChapters[] = {
+    {"startup.play", "the start-up road of a new device"},
+    {"second-run.play", "the next start of the same device"},
+};
+
 int Demo(SessionOptions options) {
     // A fresh data folder, so the demo starts as on a new device.
     fs::path folder = fs::temp_directory_path() / fmt::format("quorrel-demo-{}", ::getpid());
     fs::remove_all(folder);
     options.dataFolder = folder.string();
-    std::string scriptPath = engine::Paths::AssetsPath() + "/demo/startup.play";
-    std::ifstream in(scriptPath);
-    if (!in) {
-        fmt::print(stderr, "quorrel: the demo script {} is missing\n", scriptPath);
-        return 2;
-    }
-    int status;
-    {
+    int status = 0;
+    for (const DemoChapter& chapter : kDemoChapters) {
+        std::string scriptPath = engine::Paths::AssetsPath() + "/demo/" + chapter.script;
+        std::ifstream in(scriptPath);
+        if (!in) {
+            fmt::print(stderr, "quorrel: the demo script {} is missing\n", scriptPath);
+            status = 2;
+            break;
+        }
         std::string error;
         auto session = OpenSession(options, error);
         if (!session) {
             ReportOpenFailure(error);
-            return 2;
+            status = 2;
+            break;
         }
         ShowAddressesInsteadOfOpening();
-        fmt::print("Quorrel demo: the start-up road of a new device\n");
+        fmt::print("{}Quorrel demo: {}\n", &chapter == kDemoChapters ? "" : "\n", chapter.title);
         status = RunScript(*session, in, scriptPath, ScriptStyle::Demo);
+        if (status != 0) break;
     }
     std::error_code ec;
     fs::remove_all(folder, ec);
