@@ -34,6 +34,8 @@
 #include "engine/storage/Paths.h"
 #include "platform/content/ContentSystem.h"
 #include "tools/store/StoreServer.h"
+#include "tests/support/Nginx.h"
+#include "tests/support/Ports.h"
 
 extern char** environ;
 
@@ -45,19 +47,6 @@ using nlohmann::json;
 fs::path TempDir(const char* stem) {
     std::string name = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
     return ::mkdtemp(name.data()) ? fs::path(name) : fs::path();
-}
-
-// A loopback port nothing listens on (bound once by the kernel's choice, then released).
-int FreePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
 }
 
 // Writes `size` bytes of a repeating pattern in 1 MB pieces (so the benchmark itself stays small) and
@@ -96,49 +85,7 @@ double PeakMemoryMB() {
     return 0;
 }
 
-class Nginx {
-  public:
-    bool Start(const fs::path& prefix, const fs::path& root, int port) {
-        fs::create_directories(prefix / "tmp");
-        std::ofstream conf(prefix / "nginx.conf");
-        std::string tmp = (prefix / "tmp").string();
-        conf << "daemon off;\nmaster_process off;\nworker_processes 1;\npid "
-             << (prefix / "nginx.pid").string() << ";\nerror_log " << (prefix / "error.log").string()
-             << " warn;\nevents { worker_connections 64; }\n"
-             << "http { access_log off; sendfile on; tcp_nopush on;\n client_body_temp_path " << tmp
-             << "; proxy_temp_path " << tmp << "; fastcgi_temp_path " << tmp << "; uwsgi_temp_path " << tmp
-             << "; scgi_temp_path " << tmp << ";\n server { listen 127.0.0.1:" << port << "; root "
-             << root.string() << "; } }\n";
-        conf.close();
-        std::string bin = "/usr/sbin/nginx", p = prefix.string() + "/", c = (prefix / "nginx.conf").string();
-        if (::access(bin.c_str(), X_OK) != 0) return false;
-        std::vector<char*> argv = {
-            bin.data(), const_cast<char*>("-p"), p.data(), const_cast<char*>("-c"), c.data(), nullptr};
-        if (::posix_spawn(&pid_, bin.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
-        for (int i = 0; i < 500; ++i) {
-            httplib::Client client("127.0.0.1", port);
-            client.set_connection_timeout(1);
-            client.set_read_timeout(1);
-            if (auto res = client.Head("/catalog.json"); res) return true;
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = 0;
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-    ~Nginx() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGQUIT);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-
-  private:
-    pid_t pid_ = 0;
-};
+using testsupport::Nginx;
 
 int RunCurl(const std::vector<std::string>& args) {
     std::vector<char*> argv;
@@ -173,7 +120,7 @@ void BM_PackDownloadFromNginx(benchmark::State& state) {
     fs::create_directories(root / "bundles");
     json bundles = json::array(), assets = json::array();
     std::vector<std::string> curlArgs = {"-s", "-f"};
-    int port = FreePort();
+    int port = testsupport::FreeLoopbackPort();
     std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
     for (int i = 0; i < kBundles; ++i) {
         std::string name = "big" + std::to_string(i);
@@ -195,7 +142,7 @@ void BM_PackDownloadFromNginx(benchmark::State& state) {
         {"bundles", bundles},
         {"assets", assets}}.dump();
     Nginx nginx;
-    if (!nginx.Start(dir / "nginx", root, port)) {
+    if (!nginx.Start(dir / "nginx", root, port, "/catalog.json")) {
         state.SkipWithError("nginx is not installed or did not start");
         fs::remove_all(dir);
         return;

@@ -1,9 +1,5 @@
 // The download code against a standard server: nginx serving the demo store folder from a config of the
 // test's own on a free loopback port. Skipped (with a message) where nginx is not installed.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <fstream>
 
 #include "engine/net/DownloadCache.h"
@@ -11,89 +7,24 @@
 #include "engine/storage/Files.h"
 #include "tests/content/platform_content_fixture.h"
 #include "tests/platform/PlatformTestSupport.h"
-
-extern char** environ;
+#include "tests/support/Nginx.h"
 
 namespace contenttest {
 namespace {
 
 using platform::OperationStatus;
 
-fs::path FindNginx() {
-    for (const char* candidate : {"/usr/sbin/nginx", "/usr/local/sbin/nginx", "/usr/bin/nginx"})
-        if (::access(candidate, X_OK) == 0) return candidate;
-    return {};
-}
-
-// One nginx master process in the foreground, serving `root` on 127.0.0.1:`port` until destroyed.
-class Nginx {
-  public:
-    bool Start(const fs::path& binary, const fs::path& prefix, const fs::path& root, int port) {
-        fs::create_directories(prefix / "logs");
-        fs::create_directories(prefix / "tmp");
-        std::ofstream conf(prefix / "nginx.conf");
-        conf << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
-             << "pid " << (prefix / "nginx.pid").string() << ";\n"
-             << "error_log " << (prefix / "logs" / "error.log").string() << " warn;\n"
-             << "events { worker_connections 64; }\n"
-             << "http {\n  access_log off;\n  sendfile on;\n"
-             << "  client_body_temp_path " << (prefix / "tmp").string() << ";\n"
-             << "  proxy_temp_path " << (prefix / "tmp").string() << ";\n"
-             << "  fastcgi_temp_path " << (prefix / "tmp").string() << ";\n"
-             << "  uwsgi_temp_path " << (prefix / "tmp").string() << ";\n"
-             << "  scgi_temp_path " << (prefix / "tmp").string() << ";\n"
-             << "  server {\n    listen 127.0.0.1:" << port << ";\n    root " << root.string()
-             << ";\n  }\n}\n";
-        conf.close();
-        std::string bin = binary.string(), prefixArg = prefix.string() + "/",
-                    confArg = (prefix / "nginx.conf").string();
-        std::vector<char*> argv = {bin.data(),       const_cast<char*>("-p"),
-                                   prefixArg.data(), const_cast<char*>("-c"),
-                                   confArg.data(),   nullptr};
-        if (::posix_spawn(&pid_, bin.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-            pid_ = 0;
-            return false;
-        }
-        // Ready once it answers.
-        for (int i = 0; i < 500; ++i) {
-            httplib::Client client("127.0.0.1", port);
-            client.set_connection_timeout(1);
-            client.set_read_timeout(1);
-            if (auto res = client.Get("/packs/catalog.json"); res && res->status == 200) return true;
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = 0;
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-    ~Nginx() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGQUIT);
-        int status = 0;
-        for (int i = 0; i < 300 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (::waitpid(pid_, &status, WNOHANG) == 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
-        }
-    }
-
-  private:
-    pid_t pid_ = 0;
-};
+using testsupport::FindNginx;
+using testsupport::Nginx;
 
 class ContentNginx : public ContentTest {};
 
 TEST_F(ContentNginx, ServingTheStoreFolderItServesTheClientsToo) {
-    fs::path binary = FindNginx();
-    if (binary.empty()) GTEST_SKIP() << "nginx is not installed (scripts/install-deps installs it)";
+    if (FindNginx().empty()) GTEST_SKIP() << "nginx is not installed (scripts/install-deps installs it)";
     server.Stop();  // nginx is the only server here
     int port = platform::testing::ClosedPort();
     Nginx nginx;
-    ASSERT_TRUE(nginx.Start(binary, dir / "nginx", storeRoot, port))
+    ASSERT_TRUE(nginx.Start(dir / "nginx", storeRoot, port, "/packs/catalog.json"))
         << "nginx did not start; see " << (dir / "nginx" / "logs" / "error.log");
     std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
     engine::Settings::Instance().Set("store.url", base);

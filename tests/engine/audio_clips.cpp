@@ -16,23 +16,14 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/Paths.h"
+#include "tests/support/TestSupport.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string name = (fs::temp_directory_path() / "quorrel-audio-XXXXXX").string();
-        path = ::mkdtemp(name.data()) ? name : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
+using testsupport::TempDir;
 
 // A 440 Hz sine, left channel at half the right channel's level.
 std::vector<float> Tone(int frames, int channels, int rate) {

@@ -1,10 +1,6 @@
 // Web requests against a real HTTP server on 127.0.0.1 (and real files for file://).
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +18,7 @@
 #include "engine/config/Settings.h"
 #include "engine/net/Net.h"
 #include "engine/net/WebRequest.h"
+#include "tests/support/TestSupport.h"
 
 namespace engine {
 namespace {
@@ -44,47 +41,15 @@ struct Gate {
     }
 };
 
-struct LoopbackServer {
-    httplib::Server http;
+// The shared loopback server, with a gate its handlers can wait at; the gate opens before the server
+// stops, so no handler keeps it waiting.
+struct LoopbackServer : testsupport::LoopbackServer {
     Gate gate;
-    int port = 0;
-    std::thread thread;
-
-    void Start() {
-        port = http.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port, 0);
-        thread = std::thread([this] { http.listen_after_bind(); });
-    }
-    ~LoopbackServer() {
-        gate.Open();
-        if (!thread.joinable()) return;
-        // stop() does nothing until the accept loop runs.
-        for (int i = 0; i < 2000 && !http.is_running(); ++i) std::this_thread::sleep_for(1ms);
-        http.stop();
-        thread.join();
-    }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port) + path;
-    }
+    ~LoopbackServer() { gate.Open(); }
 };
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string name = (fs::temp_directory_path() / "quorrel-net-XXXXXX").string();
-        path = ::mkdtemp(name.data()) ? name : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (auto& entry : fs::directory_iterator(path)) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
+using testsupport::ClosedPort;
+using testsupport::TempDir;
 
 std::string ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -95,27 +60,7 @@ void WriteAll(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
-int ClosedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-// Polls the way the engine does, once per "frame"; bounded so a hung transfer fails the test instead.
-bool PollUntil(Net& net, const std::function<bool()>& done, int frames = 10000) {
-    for (int i = 0; i < frames; ++i) {
-        net.Poll();
-        if (done()) return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
-}
+using testsupport::PollUntil;
 
 std::string Pattern(std::size_t size) {
     std::string body(size, '\0');

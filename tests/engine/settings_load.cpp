@@ -8,29 +8,14 @@
 
 #include "engine/config/Settings.h"
 #include "engine/log/Log.h"
+#include "tests/support/TestSupport.h"
 
 namespace engine {
 namespace {
 namespace fs = std::filesystem;
 
 // Restores an environment variable when the test ends.
-struct EnvVar {
-    std::string name;
-    std::optional<std::string> saved;
-    EnvVar(std::string n, const std::optional<std::string>& value) : name(std::move(n)) {
-        if (const char* old = std::getenv(name.c_str())) saved = old;
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
-    ~EnvVar() {
-        if (saved)
-            ::setenv(name.c_str(), saved->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
-};
+using testsupport::EnvVar;
 
 class SettingsTest : public ::testing::Test {
   protected:

@@ -12,25 +12,14 @@
 #include "engine/log/Log.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/Paths.h"
+#include "tests/support/TestSupport.h"
 
 namespace engine {
 namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string name = (fs::temp_directory_path() / "quorrel-files-XXXXXX").string();
-        path = ::mkdtemp(name.data()) ? name : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        for (auto& entry : fs::recursive_directory_iterator(path, ec))
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
+using testsupport::TempDir;
 
 std::vector<std::string> TempFilesUnder(const fs::path& dir) {
     std::vector<std::string> found;

@@ -10,22 +10,13 @@
 #include "engine/storage/Files.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/Resources.h"
+#include "tests/support/TestSupport.h"
 
 namespace engine {
 namespace {
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string name = (fs::temp_directory_path() / "quorrel-paths-XXXXXX").string();
-        path = ::mkdtemp(name.data()) ? name : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
+using testsupport::TempDir;
 
 // Sets environment variables for one test and puts the old values back.
 class PathsTest : public ::testing::Test {

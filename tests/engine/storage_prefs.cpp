@@ -12,23 +12,14 @@
 #include "engine/log/Log.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/PrefStore.h"
+#include "tests/support/TestSupport.h"
 
 namespace engine {
 namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string name = (fs::temp_directory_path() / "quorrel-prefs-XXXXXX").string();
-        path = ::mkdtemp(name.data()) ? name : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
+using testsupport::TempDir;
 
 std::vector<LogEntry> Logged(LogLevel level, std::uint64_t from) {
     std::vector<LogEntry> out;
