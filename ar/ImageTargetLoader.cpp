@@ -72,6 +72,7 @@ void ImageTargetLoader::Awake() {
 void ImageTargetLoader::Start() {
     engine().input().multiTouchEnabled = true;  // the cards' holders are pinched
     UnLoadingAssetIndicator();
+    framesAtStart_ = TrackingController::Of(engine()).processedFrames();
     startedId_ = TrackingController::Of(engine()).onStarted.Add([this] { OnARStarted(); }, *this);
     StartRoutine(CreateImageTargetFromDataSet());
 }
@@ -88,6 +89,7 @@ void ImageTargetLoader::ResetTransform(engine::Transform& t) {
 void ImageTargetLoader::OnARStarted() {
     auto& tracker = TrackingController::Of(engine()).imageTracker();
     for (auto* dataSet : tracker.GetActiveDataSets()) tracker.DeactivateDataSet(dataSet);
+    startedSeen_ = true;
 }
 
 // ---- loading indicator ----
@@ -115,8 +117,12 @@ engine::Routine ImageTargetLoader::CreateImageTargetFromDataSet() {
         co_await engine::NextFrame{};
         co_return;
     }
-    // The tracker deactivates every dataset when it starts; ours are activated after that.
-    engine::Until started{[this] { return TrackingController::Of(engine()).isStarted(); }};
+    // The tracker's start deactivates every dataset, so ours are activated after this scene's camera has
+    // started: either we heard its start, or it was started before us and has processed a frame since.
+    // (The controller's own started flag stays set from the camera of a previous scene.)
+    engine::Until started{[this] {
+        return startedSeen_ || TrackingController::Of(engine()).processedFrames() > framesAtStart_;
+    }};
     co_await started;
     LoadDatasets();
 }

@@ -7,6 +7,7 @@
 //
 // A failed dataset download is not retried at once: the download-status view is shown and the
 // download is tried again after 5 s, doubling up to 5 minutes between tries.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ class ImageTargetLoader : public engine::Component {
     void PrepareCard(engine::SceneObject& card, const std::string& targetName, float multiplier,
                      bool fromImage, bool persistent);
     int startedId_ = 0;
+    bool startedSeen_ = false;
+    std::uint64_t framesAtStart_ = 0;
 };
 
 // The pinch-and-turn holder of a card: a new child of `card` carrying PinchScale, a ScaleConstraint

@@ -3,6 +3,7 @@
 #include "ar/ARSceneInstructionManager.h"
 #include "ar/ARSession.h"
 #include "ar/ARStabilise.h"
+#include "ar/ContentSound.h"
 #include "ar/DisplayViewOnTracked.h"
 #include "ar/DynamicDataSetLoaderTest.h"
 #include "ar/EnableDisablePersistant.h"
@@ -51,4 +52,5 @@ void RegisterArComponents() {
     r.Add<DisplayViewOnTracked>("DisplayViewOnTracked");
     r.Add<SetActiveGameObjectOnTrack>("SetActiveGameObjectOnTrack");
     r.Add<OntrackedOverlay>("OntrackedOverlay");
+    r.Add<ContentSound>("ContentSound");
 }

@@ -8,12 +8,19 @@ only changes when this script does. Every picture, sound and video here is drawn
     data/data.xml, data/android_*.data        the content index and the versioned content packages
     data/pairs/*.xml|.dat                     the dataset pairs the content index names
     Tandrel/datasets/tandrel.xml|.dat         the dataset pair of the dataset download queue
+    cards/*.png                               the printable cards (drawn by cards.py); the "tandrel" pair
+                                              and the built-in ../streaming/Tracking/LandAnimals pair are
+                                              built from them with `quorrel dataset build`
     version2/video/, video/, Tandrel/version1/video/   media
     api/zim/assetdata/<label>.json            the web service's asset-data answers
     maker/*.html                              the maker's pages (privacy policy, website, shop)
 
 The file formats are described in docs/formats.md.
+
+    python3 generate.py [--quorrel PATH]      PATH defaults to build/bin/quorrel of the repository; without
+                                              that program the existing card pairs are kept as they are
 """
+import argparse
 import hashlib
 import io
 import json
@@ -21,8 +28,13 @@ import math
 import os
 import shutil
 import struct
+import subprocess
+import sys
 import zipfile
 import zlib
+
+sys.dont_write_bytecode = True  # keep the served folder free of caches
+import cards  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ZIP_TIME = (2024, 1, 1, 0, 0, 0)
@@ -124,28 +136,40 @@ def mp4(seconds, label):
 
 # ---- templates and scenes ----------------------------------------------------------------------------
 
-def template(name, title, label):
-    """A card's content: a labelled object with an animator, a sound source and a caption."""
-    return {
-        "objects": [{
-            "name": name,
-            "position": [0, 0, 0],
-            "rotation": [0, 0, 0],
-            "scale": [1, 1, 1],
-            "components": [
-                {"type": "Animator", "states": ["Idle", "Play"], "defaultState": "Idle",
-                 "transitions": [{"from": "Idle", "to": "Play", "when": "play"},
-                                 {"from": "Play", "to": "Idle", "when": "stop"}]},
-                {"type": "AudioSource", "playOnAwake": False, "volume": 1.0},
-            ],
-            "children": [
-                {"name": "Caption", "position": [0, 1.2, 0],
-                 "components": [{"type": "Text", "text": title, "fontSize": 28}]},
-                {"name": "Model", "components": [{"type": "Animation", "clipName": label + "_spin",
-                                                  "clipLength": 2.0, "playAutomatically": True}]},
-            ],
-        }]
+# The tag a series' content carries, by which the AR scene knows that content is in view.
+SERIES_TAGS = {
+    "qw_dinosaurs": "DINOSAURS", "qw_galaxy": "SPACE", "qw_landanimals": "LANDANIMALS",
+    "qw_prepositions": "PREPOSITIONS", "qw_geometry_measures": "GEOMETRY", "vy_zinnet": "zinnet",
+    "vy_rs_landanimals": "LANDANIMALS", "vy_rs_galaxy": "SPACE",
+}
+
+
+def template(name, title, label, sound):
+    """A card's content: a drawn model that turns on its own, its caption, and its sound from the pack,
+    played when the content is placed and again on a tap (ContentSound.Play)."""
+    root = {
+        "name": name,
+        "position": [0, 0, 0],
+        "rotation": [0, 0, 0],
+        "scale": [1, 1, 1],
+        "components": [
+            {"type": "Canvas"},
+            {"type": "Animator", "states": ["Idle", "Play"], "defaultState": "Idle",
+             "transitions": [{"from": "Idle", "to": "Play", "when": "play"},
+                             {"from": "Play", "to": "Idle", "when": "stop"}]},
+            {"type": "AudioSource", "playOnAwake": False, "volume": 1.0},
+            {"type": "ContentSound", "address": sound},
+        ],
+        "children": [
+            {"name": "Caption", "position": [0, 1.2, 0],
+             "components": [{"type": "Text", "text": title, "fontSize": 28}]},
+            {"name": "Model", "components": [{"type": "Animation", "clipName": label + "_spin",
+                                              "clipLength": 2.0, "playAutomatically": True}]},
+        ],
     }
+    if label in SERIES_TAGS:
+        root["tag"] = SERIES_TAGS[label]
+    return {"objects": [root]}
 
 
 def periodic_scene(elements):
@@ -218,7 +242,8 @@ def build_packs():
         rich = label in ("qw_dinosaurs", "qw_periodictable", "qw_galaxy")
         for i, card in enumerate(cards):
             path = "templates/%s.template.json" % card
-            entries.append((path, dumps(template(card, card, label))))
+            sound = "%s/%s_sound" % (label, card) if rich else "shared/Cheer"
+            entries.append((path, dumps(template(card, card, label, sound))))
             assets.append({"address": "%s/%s" % (label, card), "kind": "template", "bundle": label,
                            "path": path, "labels": [label]})
             if rich:
@@ -285,10 +310,46 @@ def build_content_index():
     write("data/data.xml", "\n".join(xml) + "\n")
 
 
-def build_datasets_and_media():
-    pair_xml, pair_dat = pair("tandrel", ["Tyrannosaurus", "Sun", "Hydrogen"])
-    write("Tandrel/datasets/tandrel.xml", pair_xml)
-    write("Tandrel/datasets/tandrel.dat", pair_dat)
+# Dataset name -> (folder relative to this one, [(target, printed width in metres)]).
+CARD_PAIRS = {
+    "tandrel": ("Tandrel/datasets", [("Tyrannosaurus", 0.1), ("Sun", 0.1), ("Hydrogen", 0.1)]),
+    "LandAnimals": ("../streaming/Tracking", [("Lion", 0.1), ("Zebra", 0.1), ("Owl", 0.08)]),
+}
+
+
+def build_card_pairs(quorrel, kept):
+    """Real pairs from the drawn cards; the pairs of the last run stay when the builder is missing or fails."""
+    cards.write_cards()
+    for name, (folder, targets) in CARD_PAIRS.items():
+        out = os.path.join(HERE, folder)
+        images = ["%s=%s:%g" % (os.path.join(HERE, "cards", target + ".png"), target, width)
+                  for target, width in targets]
+        built = False
+        if quorrel and os.access(quorrel, os.X_OK):
+            result = subprocess.run([quorrel, "dataset", "build", "--name", name, "--out", out] + images,
+                                    capture_output=True, text=True)
+            built = result.returncode == 0
+            if not built:
+                print("quorrel dataset build %s failed: %s" % (name, result.stderr.strip()), file=sys.stderr)
+        else:
+            print("no quorrel program at %s: keeping the %s pair as it was" % (quorrel, name), file=sys.stderr)
+        if not built:
+            for suffix, data in kept.get(name, {}).items():
+                write(os.path.join(folder, name + suffix), data)
+
+
+def kept_pairs():
+    kept = {}
+    for name, (folder, _) in CARD_PAIRS.items():
+        for suffix in (".xml", ".dat"):
+            path = os.path.join(HERE, folder, name + suffix)
+            if os.path.exists(path):
+                with open(path, "rb") as source:
+                    kept.setdefault(name, {})[suffix] = source.read()
+    return kept
+
+
+def build_media():
     write("version2/video/solarSystem.mp4", mp4(6.0, "solarSystem"))
     write("video/tongueVideo.mp4", mp4(5.0, "tongueVideo"))
     write("video/Song.mp3", mp3_silence(3.0))
@@ -314,11 +375,16 @@ def build_maker_pages():
 
 
 def main():
+    parser = argparse.ArgumentParser(description="Builds the demo content store.")
+    parser.add_argument("--quorrel", default=os.path.join(HERE, "..", "..", "build", "bin", "quorrel"))
+    args = parser.parse_args()
+    kept = kept_pairs()
     for folder in ("packs", "data", "Tandrel", "version2", "video", "api", "maker"):
         shutil.rmtree(os.path.join(HERE, folder), ignore_errors=True)
     build_packs()
     build_content_index()
-    build_datasets_and_media()
+    build_card_pairs(os.path.abspath(args.quorrel), kept)
+    build_media()
     build_web_service()
     build_maker_pages()
 

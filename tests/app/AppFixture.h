@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/Register.h"
+#include "ar/Register.h"
 #include "content/Register.h"
 #include "quiz/Register.h"
 #include "engine/audio/AudioMixer.h"
@@ -51,9 +52,10 @@ class AppTest : public ::testing::Test, public testsupport::AppStarts {
             launched.push_back(app);
         };
         RegisterAppComponents();
-        // The shipped scenes also use the content and quiz components.
+        // The shipped scenes also use the content, quiz and AR components.
         RegisterContentComponents();
         RegisterQuizComponents();
+        RegisterArComponents();
         prefs = engine::PrefStore::Open(dir / "prefs.sqlite");
         logFrom = engine::Log::NextSequence();
     }

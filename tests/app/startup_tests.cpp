@@ -241,6 +241,16 @@ TEST_F(AppTest, EveryShippedSceneLoadsAndRunsWithoutErrors) {
     engine::Settings::Instance().Set("store.url", std::string("http://127.0.0.1:9/"));
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
+        if (name == "ARScene - Quorrel") {
+            // The AR scene opens for a chosen series whose cards are on the device; without them it
+            // rightly reports the missing datasets and the unreachable store.
+            prefs->SetString(PrefSpace::App, "buttonName", "LandAnimals");
+            prefs->SetString(PrefSpace::App, "CurrentProductName", "qw_landanimals");
+            fs::create_directories(dir / "data" / "datasets");
+            for (const char* file : {"tandrel.xml", "tandrel.dat"})
+                fs::copy_file(fs::path(QUORREL_ASSETS_DIR) / "store/Tandrel/datasets" / file,
+                              dir / "data" / "datasets" / file, fs::copy_options::overwrite_existing);
+        }
         logFrom = engine::Log::NextSequence();
         engine::Engine& engine = Start();
         ASSERT_TRUE(engine.scenes().LoadSceneNow(name));

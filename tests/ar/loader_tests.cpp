@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "ArFixture.h"
+#include "ar/ContentSound.h"
 #include "ar/DynamicDataSetLoaderTest.h"
 #include "ar/ImageTargetLoader.h"
 #include "ar/InstantiateOnTracked.h"
@@ -58,11 +59,11 @@ struct LoaderWorld : ArTest {
         RegisterContentComponents();
     }
 
-    void StartStore() {
+    // With `fixturePair` the store serves the fixture pair as the product's datasets, else its own.
+    void StartStore(bool fixturePair = true) {
         storeRoot = dir / "store";
         fs::copy(fs::path(QUORREL_ASSETS_DIR) / "store", storeRoot, fs::copy_options::recursive);
-        // The store serves the fixture pair as the product's datasets.
-        CopyFixturePair(storeRoot / "Tandrel" / "datasets", "tandrel");
+        if (fixturePair) CopyFixturePair(storeRoot / "Tandrel" / "datasets", "tandrel");
         store::StoreOptions options;
         options.root = storeRoot;
         std::string error;
@@ -373,15 +374,10 @@ TEST_F(LoaderWorld, BuiltInDatasetsAndRecordFoldersMatchTheButtonName) {
 
 TEST_F(LoaderWorld, TheArSceneMakesBothKindsOfCardsAndHoldsContent) {
     engine::Paths::SetAssetsPath(QUORREL_ASSETS_DIR);
-    StartStore();
+    StartStore(/*fixturePair=*/false);
     e().prefs().SetString(engine::PrefSpace::App, "buttonName", "LandAnimals");
     e().prefs().SetString(engine::PrefSpace::App, "CurrentProductName", "qw_landanimals");
-    // The composed scene waits in assets/ar until the app registers the AR components everywhere.
-    const fs::path scene = fs::path(QUORREL_ASSETS_DIR) / "ar" / "ARScene - Quorrel.scene.json";
-    e().scenes().AddProvider([scene](const std::string& name) -> std::optional<std::string> {
-        if (name != "ARScene - Quorrel") return std::nullopt;
-        return engine::ReadFile(scene);
-    });
+    e().scenes().SetScenesFolder((fs::path(QUORREL_ASSETS_DIR) / "scenes").string());
     ASSERT_TRUE(e().scenes().LoadSceneNow("ARScene - Quorrel"));
     auto log = [&] {
         std::string all;
@@ -389,16 +385,25 @@ TEST_F(LoaderWorld, TheArSceneMakesBothKindsOfCardsAndHoldsContent) {
             if (entry.level == engine::LogLevel::Error) all += entry.message + "\n";
         return all;
     };
-    // No dataset of the product yet: it is downloaded, the scene reloads and makes its cards.
+    // No dataset of the product yet: the store's pair is downloaded, the scene reloads and makes the cards
+    // of the card table.
     ASSERT_TRUE(Pump([&] {
         for (auto& name : CardNames())
-            if (name == "1:DynamicImageTarget-Lion") return true;
+            if (name == "1:DynamicImageTarget-Tyrannosaurus") return true;
         return false;
     })) << log();
     e().Frame();
     // The built-in LandAnimals dataset is loaded too.
     auto names = CardNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "1Lion"), names.end()) << log();
+    // The reloaded scene's camera started after the first one: the downloaded set stays active, and its
+    // cards are found.
+    Show("Tyrannosaurus", S::Tracked);
+    ASSERT_TRUE(Pump([&] {
+        return e().Find("1:DynamicImageTarget-Tyrannosaurus/GestureHolder/Tyrannosaurus");
+    })) << log();
+    Show("Tyrannosaurus", S::NoPose);
+    ASSERT_TRUE(e().Find("Canvas/ResetButton")->GetComponent<engine::Button>()->Click());
 
     ar().SetHint(platform::TrackingHint::MaxSimultaneousImageTargets, 4);
     Show("Owl", S::NoPose);
@@ -424,6 +429,32 @@ TEST_F(LoaderWorld, TheArSceneMakesBothKindsOfCardsAndHoldsContent) {
     EXPECT_EQ(holder->parent(), owl);
     EXPECT_EQ(holder->GetChild(0)->layer(), 0);
     EXPECT_FALSE(reset->activeSelf());
+}
+
+TEST_F(LoaderWorld, CardContentPlaysItsPackSoundAndLetsItGoWithTheContent) {
+    StartStore();
+    const std::string address = "qw_dinosaurs/Tyrannosaurus_sound";
+    auto* content = e().CreateObject("Content");
+    auto* source = content->AddComponent<engine::AudioSource>();
+    source->playOnAwake = false;
+    content->AddComponent<ContentSound>()->address = address;
+    ASSERT_TRUE(Pump([&] { return source->isPlaying(); }));
+    EXPECT_EQ(source->clip->name, address);
+    auto& packs = platform::ContentSystem::Of(e());
+    EXPECT_EQ(packs.ReferenceCount(address), 1);
+    e().Destroy(content);
+    e().Frame();
+    EXPECT_EQ(packs.ReferenceCount(address), 0) << "the clip goes with the content";
+
+    // An address the packs do not have: nothing plays, and the content stays.
+    auto* other = e().CreateObject("Other");
+    auto* silent = other->AddComponent<engine::AudioSource>();
+    silent->playOnAwake = false;
+    other->AddComponent<ContentSound>()->address = "qw_dinosaurs/NoSuchSound";
+    ASSERT_TRUE(Pump([&] { return Logged("qw_dinosaurs/NoSuchSound"); }));
+    e().Frame();
+    EXPECT_FALSE(silent->isPlaying());
+    EXPECT_EQ(silent->clip, nullptr);
 }
 
 TEST_F(LoaderWorld, TheAsynchronousLoaderWaitsForItsSearchThenActivatesThePairs) {

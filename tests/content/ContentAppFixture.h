@@ -20,6 +20,7 @@
 #include "app/Defines.h"
 #include "app/InternetChecker.h"
 #include "app/Register.h"
+#include "ar/Register.h"
 #include "content/DlcManager.h"
 #include "content/DownloadOnClick.h"
 #include "content/Register.h"
@@ -82,6 +83,8 @@ class ContentAppTest : public ::testing::Test, public testsupport::AppStarts {
         DownloadOnClick::noOfPairs = 0;
         RegisterAppComponents();
         RegisterContentComponents();
+        // The AR scene the series entry opens is made of the AR components.
+        RegisterArComponents();
         storeRoot = dir / "store";
         fs::copy(std::string(QUORREL_ASSETS_DIR) + "/store", storeRoot, fs::copy_options::recursive);
         StartStore();

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "ar/Register.h"
 #include "engine/config/Settings.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
@@ -36,6 +37,8 @@ class ContentTest : public ::testing::Test {
         engine::Settings::Reset();
         engine::Paths::SetPersistentDataPath((dir / "data").string());
         engine::RegisterEngineComponents();
+        // The demo store's card content carries a few AR behaviours (its sound).
+        RegisterArComponents();
         storeRoot = dir / "store";
         fs::copy(std::string(QUORREL_ASSETS_DIR) + "/store", storeRoot, fs::copy_options::recursive);
         StartStore();

@@ -1,38 +1,23 @@
 // The front end's AR commands: what the scripted tracker sees (cards shown, lost, their status and
 // pose), the user's fingers on the card content (pinch, drag), the app's pause, and expectations on
 // scene objects (active, inactive, layer).
-//
-// `expect` is shared with the built-in commands: the AR forms wrap the command that is registered when
-// they are installed and hand every other form to it. The wrapper is installed by AddArCommands and
-// again by each AR command, in case the built-in table was filled after AddArCommands ran.
+
+#include "tools/quorrel/ArCommands.h"
+
 #include <fmt/format.h>
 
-#include <memory>
 #include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Gestures.h"
+#include "platform/tracking/ImageTarget.h"
 #include "platform/tracking/ScriptedBackend.h"
 #include "platform/tracking/TrackingController.h"
 #include "tools/quorrel/Player.h"
 
 namespace quorrel {
-
-void AddArCommands();
-
 namespace {
-
-constexpr const char* kExpectUsage = "expect scene|text|log|pref|active|inactive|layer ...";
-
-// Marks the expect handler that is ours.
-struct ArExpect {
-    Player::Handler previous;
-};
-std::shared_ptr<ArExpect>& CurrentArExpect() {
-    static std::shared_ptr<ArExpect> current;
-    return current;
-}
 
 engine::SceneObject* FindObject(engine::Engine& engine, const std::string& path) {
     engine::SceneObject* found = nullptr;
@@ -97,35 +82,27 @@ std::string ExpectAr(Player& p, const std::string& what, std::string rest) {
     return fmt::format("'{}' is on layer {}, not {}", path, got, want);
 }
 
-void InstallExpect() {
-    const auto& table = Player::Commands();
-    auto it = table.find("expect");
-    auto& mine = CurrentArExpect();
-    // Already ours, and the built-in one it wraps is in place.
-    if (mine && it != table.end() && it->second.usage == kExpectUsage && mine->previous) return;
-    auto wrapper = std::make_shared<ArExpect>();
-    if (it != table.end() && it->second.usage != kExpectUsage)
-        wrapper->previous = it->second.run;
-    else if (mine)
-        wrapper->previous = mine->previous;
-    mine = wrapper;
-    Player::AddCommand("expect", kExpectUsage, [wrapper](Player& p, const std::string& rest) -> std::string {
-        std::string r = rest;
-        std::string what = TakeWord(r);
-        if (what == "active" || what == "inactive" || what == "layer") return ExpectAr(p, what, r);
-        if (wrapper->previous) return wrapper->previous(p, rest);
-        return std::string("usage: ") + kExpectUsage;
-    });
-}
-
 platform::ScriptedBackend* Script(Player& p, std::string& error) {
     auto* script = platform::TrackingController::Of(p.engine()).scripted();
     if (!script) error = "the tracker does not run on the scripted backend";
     return script;
 }
 
+// A typing error in a script would otherwise wait in vain: only cards of a loaded dataset are accepted
+// ("dataset/target" names one dataset's card).
+bool KnownTarget(Player& p, const std::string& target, std::string& error) {
+    std::string names;
+    for (auto* t : platform::TrackingController::Of(p.engine()).Targets()) {
+        if (t->targetName() == target || t->dataSetName() + "/" + t->targetName() == target) return true;
+        if (names.find(t->targetName()) == std::string::npos)
+            names += (names.empty() ? "" : ", ") + t->targetName();
+    }
+    error = names.empty() ? fmt::format("no card '{}': no dataset is loaded", target)
+                          : fmt::format("no card '{}' (the cards are {})", target, names);
+    return false;
+}
+
 std::string Card(Player& p, const std::string& rest) {
-    InstallExpect();
     std::string r = rest;
     const std::string verb = TakeWord(r);
     const std::string target = TakeWord(r);
@@ -136,6 +113,7 @@ std::string Card(Player& p, const std::string& rest) {
     std::string error;
     auto* script = Script(p, error);
     if (!script) return error;
+    if (!KnownTarget(p, target, error)) return error;
     if (verb == "show" || verb == "status") {
         std::string statusText = Trim(r);
         if (statusText.empty()) {
@@ -161,7 +139,9 @@ std::string Card(Player& p, const std::string& rest) {
     } else {
         return usage;
     }
-    p.RunFrames(2);  // the report, then the routines it starts
+    // The frame that reports it. What the report starts (a content load) goes on in later frames, which
+    // an `expect` waits for; the screen shows the card-loading indicator meanwhile.
+    p.RunFrames(1);
     return "";
 }
 
@@ -171,7 +151,6 @@ engine::Vec2 ScreenCentre(Player& p) {
 }
 
 std::string Pinch(Player& p, const std::string& rest) {
-    InstallExpect();
     float factor = 0;
     try {
         factor = std::stof(Trim(rest));
@@ -190,7 +169,6 @@ std::string Pinch(Player& p, const std::string& rest) {
 }
 
 std::string Drag(Player& p, const std::string& rest) {
-    InstallExpect();
     std::string r = rest;
     float dx = 0, dy = 0;
     try {
@@ -216,21 +194,24 @@ void AddArCommands() {
         Player::AddCommand("pinch", "pinch <factor>", Pinch);
         Player::AddCommand("drag", "drag <dx> <dy>", Drag);
         Player::AddCommand("pause", "pause", [](Player& p, const std::string&) -> std::string {
-            InstallExpect();
             p.engine().SetPaused(true);
             p.RunFrames(1);
             return "";
         });
         Player::AddCommand("resume", "resume", [](Player& p, const std::string&) -> std::string {
-            InstallExpect();
             p.engine().SetPaused(false);
             p.RunFrames(1);
             return "";
         });
+        Player::AddExpectation("active", "expect active <object path>",
+                               [](Player& p, const std::string& rest) { return ExpectAr(p, "active", rest); });
+        Player::AddExpectation("inactive", "expect inactive <object path>",
+                               [](Player& p, const std::string& rest) { return ExpectAr(p, "inactive", rest); });
+        Player::AddExpectation("layer", "expect layer <object path> <n>",
+                               [](Player& p, const std::string& rest) { return ExpectAr(p, "layer", rest); });
         return true;
     }();
     (void)added;
-    InstallExpect();
 }
 
 }  // namespace quorrel

@@ -62,6 +62,17 @@ std::map<std::string, Player::Command>& Table() {
     return table;
 }
 
+std::map<std::string, Player::Command>& Expectations() {
+    static std::map<std::string, Player::Command> table;
+    return table;
+}
+
+std::string ExpectUsage() {
+    std::string usage = "expect scene|text|log|pref";
+    for (auto& [kind, e] : Expectations()) usage += "|" + kind;
+    return usage + " ...";
+}
+
 // The text a control shows: its own or its children's first text.
 std::string ShownText(SceneObject& o) {
     if (auto* t = o.GetComponentInChildren<Text>()) return StripColourTags(t->text);
@@ -72,6 +83,10 @@ std::string ShownText(SceneObject& o) {
 
 void Player::AddCommand(const std::string& name, std::string usage, Handler run) { Table()[name] = {std::move(usage), std::move(run)}; }
 const std::map<std::string, Player::Command>& Player::Commands() { return Table(); }
+void Player::AddExpectation(const std::string& kind, std::string usage, Handler run) {
+    if (kind == "scene" || kind == "text" || kind == "log" || kind == "pref") return;
+    Expectations()[kind] = {std::move(usage), std::move(run)};
+}
 
 void Player::RunFrames(int n) {
     for (int i = 0; i < n && !quitRequested(); ++i) Step();
@@ -273,8 +288,10 @@ struct BuiltinCommands {
                     },
                     p.expectTimeout);
                 if (!ok) error = fmt::format("{} key '{}' is {}, not {}", space, key, got, want);
+            } else if (auto added = Expectations().find(what); added != Expectations().end()) {
+                error = added->second.run(p, r);
             } else {
-                return "usage: expect scene|text|log|pref ...";
+                return "usage: " + ExpectUsage();
             }
             p.logMark_ = Log::NextSequence();
             return error;
@@ -285,7 +302,7 @@ struct BuiltinCommands {
         });
         Player::AddCommand("help", "help", [](Player&, const std::string&) -> std::string {
             std::string out = "commands:\n";
-            for (auto& [name, c] : Player::Commands()) out += "  " + c.usage + "\n";
+            for (auto& [name, c] : Player::Commands()) out += "  " + (name == "expect" ? ExpectUsage() : c.usage) + "\n";
             fmt::print("{}", out);
             return "";
         });

@@ -46,6 +46,9 @@ public:
     };
     static void AddCommand(const std::string& name, std::string usage, Handler run);
     static const std::map<std::string, Command>& Commands();
+    // Another form of `expect`: `expect <kind> ...` runs `run` with what follows the kind. The built-in
+    // kinds (scene, text, log, pref) stay as they are.
+    static void AddExpectation(const std::string& kind, std::string usage, Handler run);
 
 private:
     engine::Component* FindControlByQuery(const std::string& query, const std::function<engine::Component*(engine::SceneObject&)>& get,

@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#include "ar/ImageTargetLoader.h"
+#include "ar/PersistentObjectManager.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -12,6 +16,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/View.h"
+#include "platform/tracking/ImageTarget.h"
+#include "platform/tracking/TrackingCamera.h"
+#include "platform/tracking/TrackingController.h"
 
 namespace quorrel {
 namespace {
@@ -64,7 +71,8 @@ struct Walker {
             std::string label = LabelOf(o);
             if (texts && !label.empty()) texts->push_back(label);
             std::string h = Handle('b', buttons, b);
-            Add(depth, fmt::format("[{}] {}{}", h, label.empty() ? o.name() : label, Interactable(*b) ? "" : "  (disabled)"));
+            Add(depth, fmt::format("[{}] {}{}", h, label.empty() ? o.name() : label,
+                                   Interactable(*b) ? "" : "  (disabled)"));
             return;
         }
         if (auto* s = o.GetComponent<Slider>(); s && s->enabled()) {
@@ -84,7 +92,8 @@ struct Walker {
             std::string h = Handle('i', inputs, in);
             std::string shown = in->DisplayText();
             if (texts && !shown.empty()) texts->push_back(shown);
-            Add(depth, fmt::format("[{}] {}: {}", h, o.name(), shown.empty() ? "(" + in->placeholder + ")" : shown));
+            Add(depth,
+                fmt::format("[{}] {}: {}", h, o.name(), shown.empty() ? "(" + in->placeholder + ")" : shown));
             return;
         }
         if (auto* t = o.GetComponent<Text>(); t && t->enabled()) {
@@ -98,6 +107,79 @@ struct Walker {
     }
 };
 
+// What the content placed on a card shows: the names of the holder's children; "(hidden)" when the
+// content is there but not drawn.
+std::string ContentOf(const SceneObject& holder) {
+    std::string out;
+    for (std::size_t i = 0; i < holder.childCount(); ++i) {
+        const SceneObject* c = holder.GetChild(i);
+        if (!c || c->destroyPending()) continue;
+        out += (out.empty() ? "" : ", ") + c->name() + (c->activeInHierarchy() ? "" : " (hidden)");
+    }
+    return out;
+}
+
+std::string_view FocusName(platform::FocusMode mode) {
+    switch (mode) {
+        case platform::FocusMode::Normal:
+            return "normal focus";
+        case platform::FocusMode::TriggerAuto:
+            return "auto-focus on demand";
+        case platform::FocusMode::ContinuousAuto:
+            return "continuous auto-focus";
+        case platform::FocusMode::Infinity:
+            return "focus at infinity";
+        case platform::FocusMode::Macro:
+            return "macro focus";
+    }
+    return "focus";
+}
+
+// The AR camera, the cards of the loaded datasets with their statuses and content, the card-loading
+// indicator while it turns, and what is held in front of the camera. A card's content sits under its
+// first child (the pinch-and-turn holder, or "Holder").
+void AddCardLines(Engine& e, std::vector<ScreenLine>& lines) {
+    auto* ar = platform::TrackingController::Find(e);
+    if (!ar) return;
+    std::vector<ScreenLine> cards;
+    for (auto* target : ar->Targets()) {
+        SceneObject& card = target->object();
+        if (card.destroyPending() || !card.activeInHierarchy()) continue;
+        std::string line =
+            fmt::format("{}: {}", target->targetName(), platform::StatusName(target->status()));
+        const SceneObject* holder = card.childCount() > 0 ? card.GetChild(0) : nullptr;
+        if (holder && !holder->destroyPending()) {
+            std::string content = ContentOf(*holder);
+            if (!content.empty())
+                line += fmt::format(" · {} (size ×{:.1f})", content, holder->transform().localScale.x);
+        } else {
+            line += " · its content is held in front of the camera";
+        }
+        for (auto* source : card.GetComponentsInChildren<AudioSource>())
+            if (source->isPlaying() && source->clip) {
+                line += " · ♪ " + source->clip->name;
+                break;
+            }
+        cards.push_back({1, std::move(line)});
+    }
+    if (cards.empty()) return;
+    auto* camera = e.FindObjectOfType<platform::TrackingCamera>(true);
+    lines.push_back(
+        {0, fmt::format("── AR camera {} · {} ──", camera && camera->IsActiveAndEnabled() ? "on" : "off",
+                        FocusName(ar->focusMode()))});
+    lines.insert(lines.end(), cards.begin(), cards.end());
+    if (auto* loader = ImageTargetLoader::instance.get())
+        if (auto* icon = loader->loaderIcon.get(); icon && icon->object().activeInHierarchy())
+            lines.push_back({1, "(the card-loading indicator turns)"});
+    if (auto* pom = PersistentObjectManager::instance.get()) {
+        if (SceneObject* held = pom->persistentObject.get(); held && !held->destroyPending()) {
+            std::string content = ContentOf(*held);
+            lines.push_back({1, fmt::format("held in front of the camera: {} (layer {})",
+                                            content.empty() ? held->name() : content, held->layer())});
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<ScreenLine> ScreenText::Render(Engine& e) {
@@ -109,6 +191,7 @@ std::vector<ScreenLine> ScreenText::Render(Engine& e) {
     if (Scene* s = e.scenes().activeScene())
         for (auto& r : s->roots()) w.Walk(*r, 0);
     for (auto& r : e.persistentScene().roots()) w.Walk(*r, 0);
+    AddCardLines(e, lines);
     return lines;
 }
 
@@ -130,6 +213,9 @@ std::vector<std::string> ScreenText::VisibleTexts(Engine& e) {
     if (Scene* s = e.scenes().activeScene())
         for (auto& r : s->roots()) w.Walk(*r, 0);
     for (auto& r : e.persistentScene().roots()) w.Walk(*r, 0);
+    std::vector<ScreenLine> cards;
+    AddCardLines(e, cards);
+    for (auto& line : cards) texts.push_back(line.text);
     return texts;
 }
 

@@ -2,7 +2,9 @@
 // Renders the UI model of the running scenes as text, the way the terminal front end shows it: the
 // visible views, texts, buttons with short handles ("b1"), sliders ("s1", drawn as a bar with its
 // percentage), toggles ("t1") and input fields ("i1"). The handles of the last render are what the
-// commands accept besides names, paths and visible texts.
+// commands accept besides names, paths and visible texts. In the AR scene the screen ends with the AR
+// camera's state and one line per card: its status and the content placed under it, and what is held
+// in front of the camera.
 #include <map>
 #include <string>
 #include <vector>

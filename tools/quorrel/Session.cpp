@@ -7,6 +7,7 @@
 #include "engine/log/Log.h"
 #include "engine/storage/Paths.h"
 #include "quiz/Register.h"
+#include "tools/quorrel/ArCommands.h"
 #include "tools/quorrel/ContentCommands.h"
 
 namespace quorrel {
@@ -29,6 +30,7 @@ std::unique_ptr<Session> Session::Open(const SessionOptions& options, std::strin
     RegisterContentComponents();
     RegisterQuizComponents();
     RegisterArComponents();
+    AddArCommands();
     if (!StartApp(*s->engine_, options.startScene)) {
         error = "the scene '" + options.startScene + "' could not be loaded (see the log above)";
         return nullptr;
