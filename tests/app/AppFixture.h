@@ -32,7 +32,6 @@
 #include "tests/support/AppStarts.h"
 
 namespace apptest {
-
 namespace fs = std::filesystem;
 
 class AppTest : public ::testing::Test, public testsupport::AppStarts {
@@ -73,55 +72,16 @@ class AppTest : public ::testing::Test, public testsupport::AppStarts {
         fs::remove_all(dir, ec);
     }
 
-    // "Root/Child/..." from an active root; the objects below may be inactive.
-    engine::SceneObject* Object(const std::string& path) {
-        auto slash = path.find('/');
-        engine::SceneObject* root = engine_->Find(path.substr(0, slash));
-        if (!root || slash == std::string::npos) return root;
-        return root->Find(path.substr(slash + 1));
-    }
-
-    template <typename T>
-    T* Get(const std::string& path) {
-        engine::SceneObject* o = Object(path);
-        if (!o) ADD_FAILURE() << "no object at " << path;
-        T* c = o ? o->GetComponent<T>() : nullptr;
-        if (o && !c) ADD_FAILURE() << path << " has no such component";
-        return c;
-    }
-
-    // Clicks the button at `path` and runs a frame, as a tap would.
-    bool Click(const std::string& path) {
-        engine::Button* b = Get<engine::Button>(path);
-        bool clicked = b && b->Click();
-        engine_->Frame();
-        return clicked;
-    }
-
-    // Frames until `done`, in real time: for waits on sockets.
-    bool PumpUntil(const std::function<bool()>& done, double realSeconds = 5.0) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            engine_->Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
-
     std::vector<engine::LogEntry> Errors() const {
         std::vector<engine::LogEntry> out;
         for (auto& entry : engine::Log::Since(logFrom))
             if (entry.level == engine::LogLevel::Error) out.push_back(entry);
         return out;
     }
-    bool Logged(std::string_view text) const { return engine::Log::Contains(text, logFrom); }
 
     fs::path dir;
     std::vector<std::string> opened;
     std::vector<std::string> launched;
-    std::uint64_t logFrom = 0;
-
 };
 
 }  // namespace apptest

@@ -118,16 +118,6 @@ class ContentAppTest : public ::testing::Test, public testsupport::AppStarts {
 
     engine::PrefStore& Prefs() { return *prefs; }
 
-    // Frames until `done`, in real time (sockets need it); false after `realSeconds`.
-    bool PumpUntil(const std::function<bool()>& done, double realSeconds = 10.0) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            engine_->Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
-    }
     // `frames` frames of 1/60 s, each also giving the sockets a little real time.
     void Pump(int frames) {
         for (int i = 0; i < frames; ++i) {
@@ -137,29 +127,6 @@ class ContentAppTest : public ::testing::Test, public testsupport::AppStarts {
     }
     bool SceneIs(const std::string& name) { return engine_->scenes().activeSceneName() == name; }
 
-    // "Root/Child/..." from a root, active or not.
-    engine::SceneObject* Object(const std::string& path) {
-        auto slash = path.find('/');
-        engine::SceneObject* root = Root(path.substr(0, slash));
-        if (!root || slash == std::string::npos) return root;
-        return root->Find(path.substr(slash + 1));
-    }
-    // A root object by name, active or not.
-    engine::SceneObject* Root(const std::string& name) {
-        engine::SceneObject* found = nullptr;
-        engine_->ForEachObject([&](engine::SceneObject& o) {
-            if (!found && !o.parent() && o.name() == name) found = &o;
-        });
-        return found;
-    }
-    template <typename T>
-    T* Get(const std::string& path) {
-        engine::SceneObject* o = Object(path);
-        if (!o) ADD_FAILURE() << "no object at " << path;
-        T* c = o ? o->GetComponent<T>() : nullptr;
-        if (o && !c) ADD_FAILURE() << path << " has no such component";
-        return c;
-    }
     std::string TextOf(const std::string& path) {
         auto* t = Get<engine::Text>(path);
         return t ? t->text : std::string("<none>");
@@ -169,7 +136,6 @@ class ContentAppTest : public ::testing::Test, public testsupport::AppStarts {
         return v && v->isVisible();
     }
 
-    bool Logged(std::string_view text) const { return engine::Log::Contains(text, logFrom); }
     int CountLogged(std::string_view text) const {
         int n = 0;
         for (auto& entry : engine::Log::Since(logFrom))
@@ -201,7 +167,6 @@ class ContentAppTest : public ::testing::Test, public testsupport::AppStarts {
     fs::path dir;
     fs::path storeRoot;
     store::StoreServer store;
-    std::uint64_t logFrom = 0;
 
   private:
     int logSink_ = 0;

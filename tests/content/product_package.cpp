@@ -241,7 +241,7 @@ TEST_F(ProductPackageTest, ABrokenIndexEntryEndsTheReadWithItsError) {
         Fetch("qw_dinosaurs");
         ASSERT_TRUE(PumpUntil([&] { return LoggedError(c.error); }));
         Pump(30);
-        auto* parser = Root("Reader")->GetComponent<myxmlParser>();
+        auto* parser = Object("Reader")->GetComponent<myxmlParser>();
         EXPECT_FALSE(parser->object().activeSelf());
         EXPECT_TRUE(parser->arContentPath.empty());
         EXPECT_EQ(parser->totalPairs, 0);
@@ -259,7 +259,7 @@ TEST_F(ProductPackageTest, AnIndexWithADocumentTypeExpandsNoEntity) {
     std::string sceneType;
     ASSERT_TRUE(PumpUntil([&] {
         if (SceneIs("loading_generic")) return true;
-        if (auto* reader = Root("Reader"); reader && !reader->GetComponent<myxmlParser>()->sceneType.empty())
+        if (auto* reader = Object("Reader"); reader && !reader->GetComponent<myxmlParser>()->sceneType.empty())
             sceneType = reader->GetComponent<myxmlParser>()->sceneType;
         return false;
     }));
@@ -293,7 +293,7 @@ TEST_F(ProductPackageTest, AnIndexThatNeverAnswersIsTriedElevenTimes) {
     flaky.Fail("data/data.xml", 1000);
     OpenScene();
     Fetch("qw_dinosaurs");
-    auto* parser = Root("Reader")->GetComponent<myxmlParser>();
+    auto* parser = Object("Reader")->GetComponent<myxmlParser>();
     ASSERT_TRUE(PumpUntil(
         [&] { return flaky.Requests("data/data.xml") == 11 && !parser->object().activeSelf(); }, 30));
     Pump(150);

@@ -31,7 +31,6 @@
 #include "tests/support/AppStarts.h"
 
 namespace quiztest {
-
 namespace fs = std::filesystem;
 
 class QuizTest : public ::testing::Test, public testsupport::AppStarts {
@@ -75,26 +74,6 @@ class QuizTest : public ::testing::Test, public testsupport::AppStarts {
         });
     }
 
-
-    engine::SceneObject* Object(const std::string& path) {
-        auto slash = path.find('/');
-        engine::SceneObject* root = nullptr;
-        if (engine::Scene* s = engine_->scenes().activeScene())
-            for (auto& r : s->roots())
-                if (r->name() == path.substr(0, slash)) root = r.get();
-        if (!root || slash == std::string::npos) return root;
-        return root->Find(path.substr(slash + 1));
-    }
-
-    template <typename T>
-    T* Get(const std::string& path) {
-        engine::SceneObject* o = Object(path);
-        if (!o) ADD_FAILURE() << "no object at " << path;
-        T* c = o ? o->GetComponent<T>() : nullptr;
-        if (o && !c) ADD_FAILURE() << path << " has no such component";
-        return c;
-    }
-
     std::string TextAt(const std::string& path) {
         auto* t = Get<engine::Text>(path);
         return t ? t->text : "<no text>";
@@ -105,36 +84,14 @@ class QuizTest : public ::testing::Test, public testsupport::AppStarts {
         return o && o->activeInHierarchy();
     }
 
-    // Clicks the button at `path` and runs a frame, as a tap would.
-    bool Click(const std::string& path) {
-        engine::Button* b = Get<engine::Button>(path);
-        bool clicked = b && b->Click();
-        engine_->Frame();
-        return clicked;
-    }
-
-    // Frames until `done`, in real time: for waits on sockets and files.
-    bool PumpUntil(const std::function<bool()>& done, double realSeconds = 5.0) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            engine_->Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-
     std::vector<engine::LogEntry> Logs(engine::LogLevel level) const {
         std::vector<engine::LogEntry> out;
         for (auto& entry : engine::Log::Since(logFrom))
             if (entry.level == level) out.push_back(entry);
         return out;
     }
-    bool Logged(std::string_view text) const { return engine::Log::Contains(text, logFrom); }
 
     fs::path dir;
-    std::uint64_t logFrom = 0;
-
 };
 
 }  // namespace quiztest
