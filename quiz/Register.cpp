@@ -5,9 +5,12 @@
 #include "quiz/trivia/Category.h"
 #include "quiz/trivia/CategoryMath.h"
 #include "quiz/trivia/UIFillMirror.h"
+#include "quiz/trivia/UIPictureName.h"
 #include "quiz/trivia/UIRect.h"
+#include "quiz/trivia/UITextLine.h"
 #include "quiz/trivia/ZelAnimateColors.h"
 #include "quiz/trivia/ZelAnimateUI.h"
+#include "quiz/trivia/ZelContinueHint.h"
 #include "quiz/trivia/ZelCategoryGrid.h"
 #include "quiz/trivia/ZelCategorySelector.h"
 #include "quiz/trivia/ZelDynamicGrid.h"
@@ -21,6 +24,7 @@
 #include "quiz/trivia/ZelPlaySound.h"
 #include "quiz/trivia/ZelSelectButton.h"
 #include "quiz/trivia/ZelToggleSound.h"
+#include "quiz/trivia/ZelWheelPointer.h"
 #include "quiz/trivia/ZelTurnText.h"
 
 void RegisterQuizComponents() {
@@ -35,7 +39,11 @@ void RegisterQuizComponents() {
     r.Add<Zelvora::ZelCategorySelector>("ZelCategorySelector");
 
     r.Add<Zelvora::UIFillMirror>("UIFillMirror");
+    r.Add<Zelvora::UITextLine>("UITextLine");
+    r.Add<Zelvora::UIPictureName>("UIPictureName");
     r.Add<Zelvora::ZelTurnText>("ZelTurnText");
+    r.Add<Zelvora::ZelContinueHint>("ZelContinueHint");
+    r.Add<Zelvora::ZelWheelPointer>("ZelWheelPointer");
     r.Add<Zelvora::ZelDynamicGrid>("ZelDynamicGrid");
     r.Add<Zelvora::ZelGlobalMusic>("ZelGlobalMusic");
     r.Add<Zelvora::ZelPlaySound>("ZelPlaySound");

@@ -24,8 +24,24 @@ def obj(name, components=(), children=(), **extra):
     return o
 
 
-def text(name, value="", size=24):
-    return obj(name, [{"type": "Text", "text": value, "fontSize": size}])
+def text(name, value="", size=24, **extra):
+    return obj(name, [{"type": "Text", "text": value, "fontSize": size}], **extra)
+
+
+def hidden_text(name, value=""):
+    """A text the game writes and a line() shows: hidden itself, so a number never stands alone."""
+    return text(name, value, active=False)
+
+
+def line(name, fmt, sources, size=24, empty_with_sources=False):
+    """One screen line joining a label and the texts the game writes ("score {1}")."""
+    return obj(name, [{"type": "Text", "text": "", "fontSize": size},
+                      {"type": "UITextLine", "format": fmt, "sources": sources,
+                       "emptyWithSources": empty_with_sources}])
+
+
+def picture_name(name, image):
+    return obj(name, [{"type": "Text", "text": "", "fontSize": 20}, {"type": "UIPictureName", "image": image}])
 
 
 def bind(target, component, op, arg=None):
@@ -56,7 +72,7 @@ def leave_button(name, label, scene, path):
 
 
 def music():
-    return obj("Music", [{"type": "AudioSource", "clip": "Sounds/low", "loop": True, "volume": 0.3},
+    return obj("Music", [{"type": "AudioSource", "clip": "Sounds/low", "loop": True, "volume": 1},
                          {"type": "ZelGlobalMusic"}], tag="Music")
 
 
@@ -96,7 +112,22 @@ def players():
     return out
 
 
-def game_layout(title, controller, extra_roots=(), start_screen=True, victory_buttons=None, extra_screens=()):
+def result_rows(path):
+    """The victory screen's rows: the game writes the name into the row and the score into its first
+    child; the line shows both."""
+    rows = []
+    for i in range(3):
+        row = f"{path}/Row{i + 1}"
+        rows.append(obj(f"Row{i + 1}", [{"type": "Text", "text": "", "enabled": False}], [
+            obj("Score", [{"type": "Text", "text": "", "enabled": False}]),
+            line("Line", "{1}: {2} points", [row, row + "/Score"], empty_with_sources=True),
+            text("WinnerIcon", "  ★ winner")]))
+    return rows
+
+
+def game_layout(title, controller, extra_roots=(), start_screen=True, victory_buttons=None, extra_screens=(),
+                progress=False):
+    """`progress`: the game has a question limit, shown as "question 3/8" and "right answers 6/8"."""
     fields = {"type": "ZelGameController", "players": players(), "numberOfPlayers": 1,
               "questionObject": "Canvas/Question", "bonusObject": "Canvas/BonusRow/Bonus",
               "gameOverCanvas": "Canvas/GameOver", "victoryCanvas": "Canvas/Victory",
@@ -109,12 +140,16 @@ def game_layout(title, controller, extra_roots=(), start_screen=True, victory_bu
 
     slots = []
     for i in range(3):
+        slot = f"Canvas/PlayersObject/Player{i + 1}"
         slots.append(obj(f"Player{i + 1}", children=[
-            text("Name", f"Player {i + 1}"), text("ScoreLabel", "score"), text("Score", "0"), text("LivesLabel", "lives"),
-            obj("Lives", [{"type": "Image"}, {"type": "UIRect", "size": [96, 16]}], [text("Text", "3")])]))
+            line("Line", "{1} · score {2} · lives {3}", [slot + "/Name", slot + "/Score", slot + "/Lives/Text"]),
+            hidden_text("Name", f"Player {i + 1}"), hidden_text("Score", "0"),
+            obj("Lives", [{"type": "Image"}, {"type": "UIRect", "size": [96, 16]}], [text("Text", "3")], active=False)]))
 
-    rows = [obj(f"Row{i + 1}", [{"type": "Text", "text": ""}],
-                [text("Score", ""), text("WinnerIcon", "(winner)")]) for i in range(3)]
+    rows = result_rows("Canvas/Victory/ScoreTexts/Players")
+    victory_progress = [hidden_text("TextProgress"),
+                        line("ProgressLine", "right answers {1}", ["Canvas/Victory/ScoreTexts/TextProgress"],
+                             empty_with_sources=True)] if progress else []
 
     screens = []
     if start_screen:
@@ -125,6 +160,7 @@ def game_layout(title, controller, extra_roots=(), start_screen=True, victory_bu
                 [{"type": "Slider", "minValue": 1, "maxValue": 3, "value": 1, "wholeNumbers": True,
                   "onValueChanged": [call("SetNumberOfPlayers")]}],
                 [obj("HandleSlideArea", children=[obj("Handle", children=[text("Text", "1 PLAYERS")])])]),
+            line("PlayersCount", "{1}", ["Canvas/StartScreen/NumberOfPlayers/HandleSlideArea/Handle/Text"]),
             button("StartButton", "Start", [show("Canvas/StartScreen", False), call("StartGame")]),
             leave_button("BackButton", "Back to the quiz menu", "CS_StartMenu", "Canvas/StartScreen/BackButton"),
         ]))
@@ -137,22 +173,28 @@ def game_layout(title, controller, extra_roots=(), start_screen=True, victory_bu
         text("Title", title, 36),
         obj("PlayersObject", children=slots),
         obj("Turn", [{"type": "Text", "text": "", "fontSize": 24}, {"type": "ZelTurnText"}]),
-        obj("BonusRow", children=[text("BonusLabel", "bonus"),
+        obj("BonusRow", children=[line("Line", "bonus {1} points", ["Canvas/BonusRow/Bonus/Text"],
+                                       empty_with_sources=True),
                                   obj("Bonus", [{"type": "Animation", "clipName": "BonusPulse", "clipLength": 0.3,
-                                                 "playAutomatically": False}], [text("Text", "")])]),
+                                                 "playAutomatically": False}], [hidden_text("Text")])]),
         obj("TimerIcon", [{"type": "Animation", "clipName": "TimerShake", "clipLength": 0.5,
                            "playAutomatically": False}], [
-            text("Label", "time"),
+            line("Line", "time left {1} s", ["Canvas/TimerIcon/Text"], empty_with_sources=True),
             obj("Bar", [{"type": "Image"}, {"type": "Slider", "interactable": False, "value": 1},
                         {"type": "UIFillMirror"}]),
-            text("Text", "")]),
-        obj("ProgressObject", children=[text("Text", "")]),
+            hidden_text("Text")]),
+        *([obj("ProgressObject", children=[line("Line", "question {1}", ["Canvas/ProgressObject/Text"],
+                                                 empty_with_sources=True),
+                                            hidden_text("Text")])] if progress else []),
         obj("Question", children=[
             text("Text", "", 30),
             obj("Image", [{"type": "Image"}, {"type": "UIRect", "size": [256, 256]}], active=False),
             obj("Video", active=False),
             button("ButtonPlaySound", "Play the sound", [call("PlayQuestionSound")]),
         ]),
+        # The panel becomes a button while a picture or a follow-up is shown, which draws as one line.
+        picture_name("QuestionPicture", "Canvas/Question/Image"),
+        obj("ContinueHint", [{"type": "Text", "text": "", "fontSize": 20}, {"type": "ZelContinueHint"}]),
         obj("Answers", children=[
             button(f"Answer{i + 1}", "", [], children=[obj("Image", [{"type": "Image"}], active=False)])
             for i in range(4)]),
@@ -167,13 +209,14 @@ def game_layout(title, controller, extra_roots=(), start_screen=True, victory_bu
         obj("Victory", active=False, children=[
             text("Heading", "Well done!", 34),
             obj("ScoreTexts", children=[text("TextScore", "Score:"), text("TextHighScore", "High score:"),
-                                        obj("Players", children=rows), text("TextProgress", "")]),
+                                        obj("Players", children=rows), *victory_progress]),
             text("TextResult", "", 28),
             *victory_buttons,
         ]),
         *extra_screens,
         obj("LargerImage", active=False, children=[
             obj("Image", [{"type": "Image"}]), obj("Video"),
+            picture_name("PictureName", "Canvas/LargerImage/Image"),
             button("CloseButton", "Close the picture", [show("Canvas/LargerImage", False)]),
         ]),
         obj("LoadError", active=False, children=[
@@ -223,7 +266,7 @@ def question_game():
                                      "xmlFile": "trivia_{language}.xml", "xmlLoadTimeout": 1,
                                      "xmlLoadErrorCanvas": "Canvas/LoadError"}])
     return game_layout("Quiz", {"questions": FALLBACK_QUESTIONS, "questionLimit": 8, "questionsPerGroup": 2},
-                       extra_roots=[loader])
+                       extra_roots=[loader], progress=True)
 
 
 def arithmetic_game():
@@ -311,17 +354,17 @@ def category_wheel_game():
          "categories": ["Categories/Animals", "Categories/Space", "Categories/Plants", "Categories/Colours"]},
     ], [
         text("Heading", "The wheel picks the next category. Three categories make a series.", 26),
-        obj("Pointer"),
+        obj("Pointer", [{"type": "Text", "text": "", "fontSize": 24},
+                        {"type": "ZelWheelPointer", "selector": "CategoryWheel"}]),
         obj("WheelHolder", children=[obj("Wheel", children=[slice_template])]),
         button("PlayButton", "Play the next category", [bind("CategoryWheel", "ZelCategorySelector", "StartGame"),
                                                        show("CategoryWheel", False)]),
     ])
-    rows = [obj(f"Row{i + 1}", [{"type": "Text", "text": ""}], [text("Score", ""), text("WinnerIcon", "(winner)")])
-            for i in range(3)]
+    rows = result_rows("Canvas/SeriesVictory/ScoreTexts/Players")
     series_won = obj("SeriesVictory", active=False, children=[
         text("Heading", "Series complete!", 34),
         obj("ScoreTexts", children=[text("TextScore", "Score:"), text("TextHighScore", "High score:"),
-                                    obj("Players", children=rows), text("TextProgress", "")]),
+                                    obj("Players", children=rows)]),
         text("TextResult", "", 28),
         button("AgainButton", "Play another series", [call("Restart")]),
         button("MenuButton", "Quiz menu", [call("MainMenu")]),

@@ -268,6 +268,7 @@ void ZelGameControllerBase::StartGame() {
 
 engine::Routine ZelGameControllerBase::StartGameRoutine() {
     isGameOver = false;
+    waitingToGoOn_ = false;
     questionCount = 0;
     currentQuestion = firstQuestion - 2;
     hasPreviousBonus_ = false;
@@ -417,6 +418,7 @@ engine::Routine ZelGameControllerBase::AskQuestion() {
 void ZelGameControllerBase::ShowQuestion(Question& q) {
     engine::Engine& e = engine();
     ++askSerial_;
+    waitingToGoOn_ = false;
     fetchesPending_ = 0;
     resumeTimer_ = false;
     const int index = currentQuestion;
@@ -642,11 +644,13 @@ void ZelGameControllerBase::ShowResult(bool /*isCorrectAnswer*/) {
         b->onClick.AddListener([self] {
             if (self) self->SkipQuestion();
         });
+        waitingToGoOn_ = true;
     }
     UISelection::Select(questionObject.get());
 }
 
 void ZelGameControllerBase::SkipQuestion() {
+    waitingToGoOn_ = false;
     if (engine::Button* b = PanelButton(false)) {
         b->onClick.bindings.clear();
         b->onClick.RemoveAllListeners();
@@ -1021,6 +1025,9 @@ engine::Routine ZelGameControllerBase::LoadSoundFromURL(std::string soundURL, in
     } else if (serial == askSerial_ && questionIndex >= 0 && questionIndex < int(questions.size())) {
         Question& q = questions[std::size_t(questionIndex)];
         Clip clip = engine::DecodeAudioClip(request->Bytes(), soundURL);
+        if (!clip)
+            engine::Log::Errorf("The sound {} could not be loaded: it is not a sound file this app can read",
+                                soundURL);
         if (clip) {
             if (followup)
                 q.followupSound = clip;

@@ -56,6 +56,8 @@ class ZelGameControllerBase : public engine::Component {
 
     int answerButtonCount() const { return int(answerObjects.size()); }
     const Question* askedQuestion() const;
+    // A follow-up is shown and the game waits for the question panel to be pressed (SkipQuestion).
+    bool waitingToGoOn() const { return waitingToGoOn_ && !isGameOver; }
 
     void Start() override;
     void Update() override;
@@ -177,6 +179,7 @@ class ZelGameControllerBase : public engine::Component {
     float previousBonus_ = 0;
     bool hasPreviousBonus_ = false;
     bool warnedGroupSize_ = false;
+    bool waitingToGoOn_ = false;
 };
 
 // The plain controller: the one question files and generated quizzes fill.

@@ -225,12 +225,15 @@ TEST_F(GameTest, AnAuthoredFollowupWaitsForThePlayerAndAFileQuestionGoesOn) {
     AnswerRight("A");
     e().RunFor(2);
     EXPECT_FALSE(game->askingQuestion) << "an empty follow-up still waits";
+    EXPECT_TRUE(game->waitingToGoOn());
     EXPECT_EQ(QuestionText(), "A");
     ASSERT_TRUE(Click("Canvas/Question"));
+    EXPECT_FALSE(game->waitingToGoOn()) << "pressed once, the game goes on by itself";
     AnswerRight("B");
     EXPECT_EQ(QuestionText(), "Bees make honey");
     ASSERT_TRUE(Click("Canvas/Question"));
     AnswerRight("C");
+    EXPECT_FALSE(game->waitingToGoOn());
     // No follow-up at all: the game goes on by itself, after the right answer is shown for half a second
     // and the half second of the reset.
     EXPECT_FALSE(e().RunUntil([&] { return Shown("Canvas/Victory"); }, 0.9));
@@ -284,9 +287,14 @@ class MediaTest : public GameTest {
     void SetUp() override {
         GameTest::SetUp();
         const std::string media = std::string(QUORREL_ASSETS_DIR) + "/quiz/media/";
-        server.http.Get(R"(/media/(\w+\.\w+))",
+        server.http.Get(R"(/media/([\w-]+\.\w+))",
                         [media, this](const httplib::Request& req, httplib::Response& res) {
                             if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                            // Anything under "bad-" is bytes that are neither a picture nor a sound.
+                            if (req.matches[1].str().starts_with("bad-")) {
+                                res.set_content("not a picture, not a sound", "application/octet-stream");
+                                return;
+                            }
                             auto body = engine::ReadFile(media + req.matches[1].str());
                             if (!body) {
                                 res.status = 404;
@@ -332,6 +340,39 @@ TEST_F(MediaTest, PicturesAndSoundsAreFetchedAndTheTimerRunsAgain) {
     ASSERT_TRUE(Click("Canvas/Question"));
     EXPECT_TRUE(Shown("Canvas/Larger/Image"));
     EXPECT_EQ(Get<engine::Image>("Canvas/Larger/Image")->sprite, picture->sprite);
+}
+
+// Each way a picture or a sound can fail: the log names it, nothing is shown for it, the question
+// stays and its timer runs again.
+TEST_F(MediaTest, MediaThatFailToLoadAreLoggedAndTheQuestionGoesOn) {
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* logged;
+    } cases[] = {
+        {"imageURL", "missing.png", "The picture"},
+        {"imageURL", "bad-apple.png", "The picture"},
+        {"soundURL", "missing.wav", "The sound"},
+        {"soundURL", "bad-ding.wav", "The sound"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        logFrom = engine::Log::NextSequence();
+        json q = Q("With media", 1);
+        q[c.what] = server.Url(std::string("/media/") + c.file);
+        Play({{"questions", json::array({q})}});
+        ASSERT_TRUE(Asked("With media"));
+        ASSERT_TRUE(FetchesDone());
+        e().Frame();
+        EXPECT_TRUE(Logged(std::string(c.logged) + " " + server.Url(std::string("/media/") + c.file) +
+                           " could not be loaded"));
+        EXPECT_FALSE(Shown("Canvas/Question/Image"));
+        EXPECT_FALSE(Shown("Canvas/Question/ButtonPlaySound"));
+        EXPECT_FALSE(game->questions[0].sound);
+        EXPECT_TRUE(game->timerRunning);
+        EXPECT_TRUE(game->askingQuestion);
+        EXPECT_EQ(QuestionText(), "With media");
+    }
 }
 
 TEST_F(MediaTest, APictureThatArrivesAfterTheAnswerLeavesTheTimerStopped) {

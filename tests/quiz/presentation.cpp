@@ -1,6 +1,6 @@
 // The small components the quiz screens are built from: the orientation grid, music across scenes,
 // the sound toggle, pause, delayed loading, the locked menu button, the real-time intro, colour cycling
-// and the ranking list.
+// and the ranking list; the lines that join a label and a number for a screen drawn as text.
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/Animation.h"
@@ -8,6 +8,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "quiz/UIRanking.h"
+#include "quiz/trivia/UIPictureName.h"
+#include "quiz/trivia/UITextLine.h"
 #include "quiz/trivia/ZelAnimateColors.h"
 #include "quiz/trivia/ZelAnimateUI.h"
 #include "quiz/trivia/ZelDynamicGrid.h"
@@ -270,6 +272,64 @@ TEST_F(QuizTest, TheRankingListIsBuiltFromItsDataEachTimeItIsShown) {
     Object("Ranking")->SetActive(true);
     e().Frame();
     EXPECT_EQ(rows().size(), 2u) << "the rows of the last showing are replaced";
+}
+
+TEST_F(QuizTest, AScreenLineJoinsItsLabelWithTheTextsTheGameWrites) {
+    auto text = [](const char* name, const char* value) {
+        return json{{"name", name}, {"components", {{{"type", "Text"}, {"text", value}}}}, {"active", false}};
+    };
+    testScenes["Lines"] =
+        Scene({text("Name", "Player 2"),
+               text("Score", "12.5"),
+               text("Empty", ""),
+               {{"name", "Line"},
+                {"components",
+                 {{{"type", "Text"}}, {{"type", "UITextLine"}, {"sources", {"Name", "Score", "Empty"}}}}}}});
+    StartOn("Lines");
+    auto* line = Get<UITextLine>("Line");
+    struct Case {
+        const char* format;
+        const char* shown;
+    } cases[] = {
+        {"{1} · score {2}", "Player 2 · score 12.5"},
+        {"{2}{2} {3}|{4}|{0}|{x}|{}|{123}", "12.512.5 ||{0}|{x}|{}|{123}"},
+        {"unclosed {1", "unclosed {1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        line->format = c.format;
+        e().Frame();
+        EXPECT_EQ(TextAt("Line"), c.shown);
+    }
+    // A line whose sources are all empty stays empty (the timer's while no question is asked), and
+    // shows what the game writes into them in the next frame.
+    line->format = "time {1} s";
+    line->sources = {Get<engine::Text>("Empty")};
+    line->emptyWithSources = true;
+    e().Frame();
+    EXPECT_EQ(TextAt("Line"), "");
+    Get<engine::Text>("Empty")->text = "9";
+    e().Frame();
+    EXPECT_EQ(TextAt("Line"), "time 9 s");
+}
+
+TEST_F(QuizTest, APictureNameNamesTheShownPictureOnly) {
+    for (auto [path, name] : {std::pair{"Images/apple", "apple"},
+                              {"http://127.0.0.1:9/quiz/media/star.png?v=2", "star"},
+                              {"leaf.png", "leaf"},
+                              {".hidden", ".hidden"}})
+        EXPECT_EQ(UIPictureName::ShortName(path), name) << path;
+
+    testScenes["Picture"] =
+        Scene({{{"name", "Image"}, {"components", {{{"type", "Image"}, {"sprite", "Images/apple"}}}}},
+               {{"name", "Caption"},
+                {"components", {{{"type", "Text"}}, {{"type", "UIPictureName"}, {"image", "Image"}}}}}});
+    StartOn("Picture");
+    e().Frame();
+    EXPECT_EQ(TextAt("Caption"), "(picture: apple)");
+    Object("Image")->SetActive(false);
+    e().Frame();
+    EXPECT_EQ(TextAt("Caption"), "");
 }
 
 }  // namespace

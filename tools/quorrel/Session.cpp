@@ -9,6 +9,7 @@
 #include "quiz/Register.h"
 #include "tools/quorrel/ArCommands.h"
 #include "tools/quorrel/ContentCommands.h"
+#include "tools/quorrel/QuizCommands.h"
 
 namespace quorrel {
 
@@ -29,6 +30,7 @@ std::unique_ptr<Session> Session::Open(const SessionOptions& options, std::strin
     StartContentServices();
     RegisterContentComponents();
     RegisterQuizComponents();
+    AddQuizCommands();
     RegisterArComponents();
     AddArCommands();
     if (!StartApp(*s->engine_, options.startScene)) {

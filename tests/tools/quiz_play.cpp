@@ -1,0 +1,180 @@
+// The quiz as a player meets it in the front end: the quorrel binary run on the scripts in
+// tests/fixtures/play/quiz, one mode of play each, with the embedded store on loopback, a dead address
+// for the question files, and one data folder across two starts where what was won must persist.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/config/Settings.h"
+#include "engine/storage/Paths.h"
+#include "tools/quorrel/Player.h"
+#include "tools/quorrel/QuizCommands.h"
+#include "tools/quorrel/Session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PlayRun {
+    int status = -1;
+    std::string output;
+};
+
+class QuizPlay : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("quorrel-quiz-play-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        data = (dir / "data").string();
+    }
+    void TearDown() override {
+        // The in-process session leaves its settings and data folder behind for the process.
+        engine::Paths::ResetOverrides();
+        engine::Settings::Reset();
+        fs::remove_all(dir);
+    }
+
+    // Runs one script from the home screen (or `scene`) against the test's data folder.
+    PlayRun Play(const std::string& script, const std::string& settings = "",
+                 const std::string& scene = "HomeScene") {
+        std::string command = std::string(QUORREL_BIN_DIR) + "/quorrel play --scene " + scene + " --data " +
+                              data + " --script " + QUORREL_FIXTURES_DIR + "/play/quiz/" + script;
+        if (!settings.empty()) command += " --settings " + settings;
+        command += " 2>&1";
+        PlayRun r;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) return r;
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.output.append(buf, n);
+        const int raw = ::pclose(pipe);
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return r;
+    }
+
+    // Settings whose question-file address is a loopback port nobody listens on.
+    std::string DeadQuestionAddress() {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+        ::close(fd);
+        const fs::path file = dir / "dead-questions.json";
+        std::ofstream(file) << "{ \"quiz.questionsUrl\": \"http://127.0.0.1:" << ntohs(address.sin_port)
+                            << "/quiz/\" }\n";
+        return file.string();
+    }
+
+    fs::path dir;
+    std::string data;
+};
+
+TEST_F(QuizPlay, TheStoresQuestionFileThenItsKeptCopyWithTheHighScoreKeptAcrossStarts) {
+    PlayRun first = Play("store.play");
+    ASSERT_EQ(first.status, 0) << first.output;
+    // The kept copy holds the store file's twelve questions, not the eight the scene has of its own.
+    std::ifstream kept(fs::path(data) / "CS_Game.xml");
+    std::string line;
+    int records = 0;
+    while (std::getline(kept, line)) records += line == "  <record>";
+    EXPECT_EQ(records, 12);
+
+    PlayRun second = Play("kept-copy.play", DeadQuestionAddress(), "CS_StartMenu");
+    EXPECT_EQ(second.status, 0) << second.output;
+}
+
+TEST_F(QuizPlay, NoQuestionFileAndNoKeptCopyShowTheErrorPanelAndTheScenesQuestionsPlay) {
+    PlayRun r = Play("no-copy.play", DeadQuestionAddress());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(fs::exists(fs::path(data) / "CS_Game.xml")) << "a failed fetch keeps no copy";
+}
+
+TEST_F(QuizPlay, AMalformedQuestionFileIsRefusedAndTheScenesQuestionsPlay) {
+    const fs::path folder = dir / "questions";
+    fs::create_directories(folder);
+    std::ofstream(folder / "trivia_English.xml") << "<data-set><record><Question>Cut off";
+    const fs::path settings = dir / "file-questions.json";
+    std::ofstream(settings) << "{ \"quiz.questionsUrl\": \"file://" << folder.string() << "/\" }\n";
+    PlayRun r = Play("malformed.play", settings.string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(fs::exists(fs::path(data) / "CS_Game.xml")) << "a refused file keeps no copy";
+}
+
+TEST_F(QuizPlay, TwoPlayersTakeTurns) {
+    PlayRun r = Play("two-players.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(QuizPlay, ArithmeticGameOverExtraLifeAndVictory) {
+    PlayRun r = Play("arithmetic.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(QuizPlay, TheGridsLockChainHoldsAcrossStarts) {
+    PlayRun first = Play("grid-first.play");
+    ASSERT_EQ(first.status, 0) << first.output;
+    PlayRun second = Play("grid-second.play");
+    EXPECT_EQ(second.status, 0) << second.output;
+}
+
+TEST_F(QuizPlay, TheWheelPlaysASeriesToItsEnd) {
+    PlayRun r = Play("wheel.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(QuizPlay, TheQuizCommandsSayWhyTheyCannotAnswer) {
+    quorrel::SessionOptions options;
+    options.dataFolder = data;
+    options.startScene = "HomeScene";
+    // Without the question file the quiz plays the scene's own questions, each with a follow-up.
+    options.settingsFile = DeadQuestionAddress();
+    std::string error;
+    auto session = quorrel::Session::Open(options, error);
+    ASSERT_TRUE(session) << error;
+    quorrel::Player p(*session);
+    // A command that waits for what cannot come true gives up after half a second here.
+    auto quick = [&p](const char* line) {
+        p.expectTimeout = 0.5;
+        std::string why = p.Run(line);
+        p.expectTimeout = 5;
+        return why;
+    };
+    EXPECT_NE(quick("quiz answer right").find("no quiz game"), std::string::npos);
+    for (const char* line : {"quiz", "quiz answer", "quiz answer maybe", "quiz seed", "quiz play right now"})
+        EXPECT_NE(p.Run(line).find("usage: quiz answer right|wrong"), std::string::npos) << line;
+    EXPECT_NE(p.Run("quiz seed -3").find("not a whole number"), std::string::npos);
+
+    ASSERT_EQ(p.Run("quiz seed 1"), "");
+    ASSERT_EQ(p.Run("scene CS_Game"), "");
+    ASSERT_EQ(p.Run("tap Start"), "");
+    ASSERT_EQ(p.Run("quiz answer right"), "");
+    EXPECT_NE(p.Run("quiz answer wrong").find("follow-up"), std::string::npos);
+    ASSERT_EQ(p.Run("quiz continue"), "");
+    ASSERT_EQ(p.Run("quiz answer wrong"), "");
+    EXPECT_NE(quick("quiz continue").find("not waiting"), std::string::npos) << "the question is still open";
+
+    ASSERT_EQ(p.Run("scene CS_Arithmetic"), "");
+    EXPECT_NE(quick("quiz answer right").find("no question is being asked"), std::string::npos)
+        << "the start screen waits for Start";
+    ASSERT_EQ(p.Run("tap Start"), "");
+    ASSERT_EQ(p.Run("quiz answer right"), "");
+    EXPECT_NE(quick("quiz continue").find("not waiting"), std::string::npos)
+        << "generated questions have no follow-up";
+    ASSERT_EQ(p.Run("quiz play right"), "");
+    EXPECT_NE(p.Run("quiz answer wrong").find("the game is over"), std::string::npos);
+}
+
+}  // namespace
