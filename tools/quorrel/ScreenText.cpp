@@ -73,6 +73,9 @@ struct Walker {
             std::string h = Handle('b', buttons, b);
             Add(depth, fmt::format("[{}] {}{}", h, label.empty() ? o.name() : label,
                                    Interactable(*b) ? "" : "  (disabled)"));
+            // A button's texts are its label; controls inside it (a panel made one big button) are
+            // drawn below it.
+            for (std::size_t i = 0; i < o.childCount(); ++i) WalkControls(*o.GetChild(i), depth + 1);
             return;
         }
         if (auto* s = o.GetComponent<Slider>(); s && s->enabled()) {
@@ -104,6 +107,20 @@ struct Walker {
             }
         }
         for (std::size_t i = 0; i < o.childCount(); ++i) Walk(*o.GetChild(i), depth);
+    }
+
+    void WalkControls(SceneObject& o, int depth) {
+        if (!o.activeInHierarchy() || o.destroyPending() || Hidden(o)) return;
+        auto control = [&o]() -> bool {
+            auto on = [](const Component* c) { return c && c->enabled(); };
+            return on(o.GetComponent<Button>()) || on(o.GetComponent<Slider>()) || on(o.GetComponent<Toggle>()) ||
+                   on(o.GetComponent<InputField>());
+        };
+        if (control()) {
+            Walk(o, depth);
+            return;
+        }
+        for (std::size_t i = 0; i < o.childCount(); ++i) WalkControls(*o.GetChild(i), depth);
     }
 };
 
