@@ -7,6 +7,7 @@
 
 #include "engine/storage/Files.h"
 #include "platform/tracking/DataSetFile.h"
+#include "platform/tracking/vision/CardFeatures.h"
 
 namespace platform {
 
@@ -45,7 +46,7 @@ std::optional<CardImage> ParseCardImage(std::string_view arg, std::string& error
 }
 
 bool BuildDataSet(const std::string& name, const std::filesystem::path& folder,
-                  const std::vector<CardImage>& cards, std::string& error) {
+                  const std::vector<CardImage>& cards, std::string& error, std::vector<BuiltCard>* built) {
     if (cards.empty()) {
         error = "a dataset needs at least one card image";
         return false;
@@ -64,6 +65,14 @@ bool BuildDataSet(const std::string& name, const std::filesystem::path& folder,
             error = fmt::format("{}: not a readable PNG image", c.file.string());
             return false;
         }
+        cv::Mat image = vision::DecodeImage(*bytes);
+        if (image.empty()) {
+            error = fmt::format("{}: the PNG image cannot be decoded", c.file.string());
+            return false;
+        }
+        auto features = vision::ComputeCardFeatures(image);
+        t.features = features.Serialize();
+        if (built) built->push_back(BuiltCard{t.name, vision::RateCard(image, features)});
         t.png = std::move(*bytes);
         targets.push_back(std::move(t));
     }

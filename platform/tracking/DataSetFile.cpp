@@ -13,6 +13,7 @@
 #include <set>
 
 #include "engine/storage/Files.h"
+#include "platform/tracking/vision/CardFeatures.h"
 
 namespace platform {
 namespace {
@@ -23,6 +24,7 @@ constexpr std::size_t kHeaderBytes = 24;
 constexpr std::size_t kDigestBytes = 32;
 constexpr std::uint32_t kMaxTargets = 10000;
 constexpr std::array<char, 4> kPngTag{'P', 'N', 'G', ' '};
+constexpr std::array<char, 4> kFeaturesTag{'F', 'E', 'A', 'T'};
 
 using Digest = std::array<std::uint8_t, kDigestBytes>;
 
@@ -142,12 +144,16 @@ std::vector<std::byte> EncodeDat(const std::vector<TargetDefinition>& targets) {
         body.Raw(t.name.data(), t.name.size());
         body.U32(std::uint32_t(t.pixelWidth));
         body.U32(std::uint32_t(t.pixelHeight));
-        body.U32(1);  // chunks
-        body.Raw(kPngTag.data(), 4);
-        body.U32(0);
-        body.U64(t.png.size());
-        body.Raw(t.png.data(), t.png.size());
-        body.Raw(Sha256(t.png).value_or(Digest{}).data(), kDigestBytes);
+        body.U32(t.features.empty() ? 1 : 2);  // sections
+        auto section = [&](const std::array<char, 4>& tag, const std::vector<std::byte>& data) {
+            body.Raw(tag.data(), 4);
+            body.U32(0);
+            body.U64(data.size());
+            body.Raw(data.data(), data.size());
+            body.Raw(Sha256(data).value_or(Digest{}).data(), kDigestBytes);
+        };
+        section(kPngTag, t.png);
+        if (!t.features.empty()) section(kFeaturesTag, t.features);
     }
     Writer file;
     file.Raw(kMagic.data(), kMagic.size());
@@ -233,8 +239,23 @@ std::optional<std::vector<TargetDefinition>> DecodeDat(std::span<const std::byte
             if (!Matches(data, digest))
                 return fail(
                     fmt::format("corrupt: the checksum of a section of target '{}' does not match", t.name));
-            // Sections this version does not know (features of a later recogniser) are skipped.
-            if (std::memcmp(tag.data(), kPngTag.data(), 4) == 0) t.png.assign(data.begin(), data.end());
+            // Sections this version does not know (those of a later recogniser) are skipped.
+            if (std::memcmp(tag.data(), kPngTag.data(), 4) == 0) {
+                t.png.assign(data.begin(), data.end());
+            } else if (std::memcmp(tag.data(), kFeaturesTag.data(), 4) == 0) {
+                // The checksum only proves the bytes are the ones written: check they make sense too, so a
+                // faulty writer cannot hand the recogniser garbage.
+                std::string why;
+                auto features = vision::CardFeatures::Deserialize(data, why);
+                if (!features)
+                    return fail(
+                        fmt::format("corrupt: the features of target '{}' cannot be read: {}", t.name, why));
+                if (features->imageWidth != t.pixelWidth || features->imageHeight != t.pixelHeight)
+                    return fail(fmt::format(
+                        "corrupt: the features of target '{}' are for a {}x{} image, not {}x{}", t.name,
+                        features->imageWidth, features->imageHeight, t.pixelWidth, t.pixelHeight));
+                t.features.assign(data.begin(), data.end());
+            }
         }
         if (t.png.empty()) return fail(fmt::format("target '{}' has no reference image", t.name));
         int w = 0, h = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // Dataset pairs: "<name>.xml" lists the targets by name and printed size; "<name>.dat" beside it is a
-// versioned binary container holding each target's reference image (and, later, its features). The
+// versioned binary container holding each target's reference image and (from version 2) its features. The
 // layout of both files is in docs/formats.md. Readers refuse a corrupt, truncated or foreign file with
 // an error that names the file; writers write the ".dat" first and the ".xml" last, each atomically,
 // so a pair only appears to someone listing ".xml" files once both halves are in place.
@@ -21,6 +21,9 @@ struct TargetDefinition {
     int pixelWidth = 0, pixelHeight = 0;
     std::vector<std::byte> png;      // the reference image
     std::vector<std::uint8_t> rgba;  // run-time images instead of png: pixelWidth * pixelHeight * 4
+    // The recogniser's features of the image (vision/CardFeatures.h), empty when the file has none:
+    // they are then computed from the image when the target is added to the recogniser.
+    std::vector<std::byte> features = {};  // (initialised here so older brace-initialisations stay complete)
 };
 
 struct DataSetContents {
@@ -28,7 +31,8 @@ struct DataSetContents {
     std::vector<TargetDefinition> targets;
 };
 
-inline constexpr std::uint16_t kDatVersion = 1;
+// Version 2 added the features section; version 1 files are still read.
+inline constexpr std::uint16_t kDatVersion = 2;
 inline constexpr std::size_t kMaxDatBytes = std::size_t(512) << 20;
 inline constexpr std::size_t kMaxXmlBytes = std::size_t(8) << 20;
 

@@ -173,7 +173,7 @@ TEST(DataSetFiles, DamagedDatFilesAreRefused) {
         {"a zip archive",
          text("PK\x03\x04\x14\x00\x00\x00\x08\x00 zipped bytes follow here......................"),
          "not a dataset file"},
-        {"a newer version", patched(8, 2), "version 2"},
+        {"a newer version", patched(8, 3), "version 3"},
         {"unknown flags", patched(10, 1), "flags"},
     };
     for (auto& c : cases) {
@@ -191,7 +191,7 @@ TEST(DataSetFiles, DamagedDatFilesAreRefused) {
 // A .dat whose outer checksum is right but whose inside is wrong (a faulty writer): refused all the same.
 TEST(DataSetFiles, InnerChecksAreKeptEvenWhenTheOuterChecksumFits) {
     auto lion = Bytes(FixtureDataSets() / "Lion.png");
-    TargetDefinition t{"Lion", 0.1f, 0.1f, 48, 64, lion, {}};
+    TargetDefinition t{"Lion", 0.1f, 0.1f, 48, 64, lion, {}, {}};
     struct Case {
         const char* what;
         std::function<void(TargetDefinition&)> change;

@@ -2,25 +2,264 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
 #include <string>
 #include <vector>
 
+#include "engine/storage/Files.h"
 #include "platform/tracking/DataSetBuilder.h"
+#include "platform/tracking/DataSetFile.h"
+#include "platform/tracking/vision/Evaluation.h"
+#include "platform/tracking/vision/Recognizer.h"
+#include "platform/tracking/vision/ViewGenerator.h"
 
 namespace quorrel {
 namespace {
 
+namespace fs = std::filesystem;
+namespace vision = platform::vision;
+
 struct DatasetCommandState {
     CLI::App* dataset = nullptr;
     CLI::App* build = nullptr;
+    CLI::App* track = nullptr;
+    CLI::App* eval = nullptr;
     std::string name;
     std::string out;
     std::vector<std::string> images;
+    std::string trackDataset;
+    std::vector<std::string> frames;
+    bool independent = false;
+    int maxTargets = 4;
+    std::string cards;
+    int evalFrames = 300;
+    std::uint64_t seed = 1;
+    int generatedTargets = 100;
 };
 
 DatasetCommandState& State() {
     static DatasetCommandState state;
     return state;
+}
+
+std::string_view StatusText(platform::TrackingStatus s) {
+    switch (s) {
+        case platform::TrackingStatus::Detected:
+            return "DETECTED";
+        case platform::TrackingStatus::Tracked:
+            return "TRACKED";
+        case platform::TrackingStatus::ExtendedTracked:
+            return "EXTENDED_TRACKED";
+        case platform::TrackingStatus::Limited:
+            return "LIMITED";
+        default:
+            return "NO_POSE";
+    }
+}
+
+int RunBuild(DatasetCommandState& s) {
+    std::vector<platform::CardImage> cards;
+    std::string error;
+    for (auto& arg : s.images) {
+        auto card = platform::ParseCardImage(arg, error);
+        if (!card) {
+            fmt::print(stderr, "quorrel dataset build: {}\n", error);
+            return 2;
+        }
+        cards.push_back(std::move(*card));
+    }
+    std::vector<platform::BuiltCard> built;
+    if (!platform::BuildDataSet(s.name, s.out, cards, error, &built)) {
+        fmt::print(stderr, "quorrel dataset build: {}\n", error);
+        return 1;
+    }
+    for (auto& b : built) {
+        fmt::print("{}: rating {}/100 ({} features)\n", b.target, b.rating.score, b.rating.features);
+        for (auto& w : b.rating.warnings) fmt::print("  warning: {}\n", w);
+    }
+    fmt::print("Wrote {0}/{1}.xml and {0}/{1}.dat ({2} targets)\n", s.out, s.name, cards.size());
+    return 0;
+}
+
+void PrintFrame(const std::string& frame, double ms, const std::vector<vision::RecognizedTarget>& found) {
+    nlohmann::json j;
+    j["frame"] = frame;
+    j["ms"] = std::round(ms * 1000) / 1000;
+    j["targets"] = nlohmann::json::array();
+    for (auto& t : found) {
+        nlohmann::json corners = nlohmann::json::array();
+        for (auto& c : t.corners)
+            corners.push_back({std::round(c.x * 100) / 100, std::round(c.y * 100) / 100});
+        j["targets"].push_back({{"name", t.name}, {"status", StatusText(t.status)}, {"corners", corners}});
+    }
+    fmt::print("{}\n", j.dump());
+    std::fflush(stdout);
+}
+
+bool IsImageFile(const std::string& path) {
+    std::string ext = fs::path(path).extension().string();
+    for (auto& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* e : {".png", ".jpg", ".jpeg", ".bmp", ".tif", ".tiff", ".webp", ".pgm", ".ppm", ".pnm"})
+        if (ext == e) return true;
+    return false;
+}
+
+int RunTrack(DatasetCommandState& s) {
+    std::string error;
+    auto contents = platform::ReadDataSetPair(s.trackDataset, error);
+    if (!contents) {
+        fmt::print(stderr, "quorrel dataset track: {}\n", error);
+        return 1;
+    }
+    vision::Recognizer recognizer;
+    if (!recognizer.AddDataSet(contents->name, contents->targets, error))
+        fmt::print(stderr, "quorrel dataset track: {}\n", error);
+    vision::RecognizerOptions options;
+    options.maxSimultaneous = std::max(1, s.maxTargets);
+    options.trackBetweenFrames = !s.independent;
+    recognizer.SetOptions(options);
+    constexpr double kFrameSeconds = 1.0 / 30;
+    int index = 0, unreadable = 0;
+    auto process = [&](const std::string& name, const cv::Mat& frame) {
+        auto start = std::chrono::steady_clock::now();
+        auto found = recognizer.Process(frame, index * kFrameSeconds);
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++index;
+        PrintFrame(name, ms, found);
+    };
+    for (auto& path : s.frames) {
+        if (IsImageFile(path)) {
+            cv::Mat image;
+            try {
+                image = cv::imread(path, cv::IMREAD_COLOR);
+            } catch (const cv::Exception&) {
+                image.release();
+            }
+            if (image.empty()) {
+                // One bad frame does not end the run: the rest are still worth seeing.
+                fmt::print(stderr, "quorrel dataset track: {}: not a readable image\n", path);
+                ++unreadable;
+                continue;
+            }
+            process(path, image);
+            continue;
+        }
+        cv::VideoCapture video;
+        bool opened = false;
+        try {
+            opened = fs::is_regular_file(path) && video.open(path) && video.isOpened();
+        } catch (const cv::Exception&) {
+            opened = false;
+        }
+        int frames = 0;
+        cv::Mat frame;
+        while (opened && video.read(frame) && !frame.empty()) process(fmt::format("{}#{}", path, frames++), frame);
+        if (frames == 0) {
+            fmt::print(stderr, "quorrel dataset track: {}: not a readable image or video\n", path);
+            ++unreadable;
+        }
+    }
+    return unreadable > 0 && index == 0 ? 1 : 0;
+}
+
+bool LoadCards(const std::string& from, std::vector<cv::Mat>& images,
+               std::vector<platform::TargetDefinition>& defs, std::string& error) {
+    if (from.empty()) return true;
+    std::error_code ec;
+    if (fs::is_directory(from, ec)) {
+        std::vector<fs::path> files;
+        for (auto& e : fs::directory_iterator(from, ec))
+            if (e.path().extension() == ".png") files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        for (auto& f : files) {
+            auto bytes = engine::ReadBytes(f);
+            cv::Mat image = bytes ? vision::DecodeImage(*bytes) : cv::Mat();
+            if (image.empty()) {
+                error = fmt::format("{}: not a readable PNG image", f.string());
+                return false;
+            }
+            platform::TargetDefinition t;
+            t.name = f.stem().string();
+            t.width = 0.1f;
+            t.png = std::move(*bytes);
+            t.pixelWidth = image.cols;
+            t.pixelHeight = image.rows;
+            images.push_back(image);
+            defs.push_back(std::move(t));
+        }
+        if (images.empty()) error = fmt::format("{}: holds no PNG card images", from);
+        return !images.empty();
+    }
+    auto contents = platform::ReadDataSetPair(from, error);
+    if (!contents) return false;
+    for (auto& t : contents->targets) {
+        images.push_back(vision::DecodeImage(t.png));
+        defs.push_back(std::move(t));
+    }
+    return true;
+}
+
+int RunEval(DatasetCommandState& s) {
+    cv::setNumThreads(1);  // figures for one core
+    std::vector<cv::Mat> images;
+    std::vector<platform::TargetDefinition> defs;
+    std::string error;
+    if (!LoadCards(s.cards, images, defs, error)) {
+        fmt::print(stderr, "quorrel dataset eval: {}\n", error);
+        return 1;
+    }
+    if (images.empty()) {
+        for (int i = 0; i < std::max(1, s.generatedTargets); ++i) {
+            cv::Mat card = vision::GenerateCard(i);
+            std::vector<unsigned char> png;
+            cv::imencode(".png", card, png);
+            platform::TargetDefinition t;
+            t.name = fmt::format("card{:04}", i);
+            t.width = 0.1f;
+            t.png.assign(reinterpret_cast<const std::byte*>(png.data()),
+                         reinterpret_cast<const std::byte*>(png.data()) + png.size());
+            t.pixelWidth = card.cols;
+            t.pixelHeight = card.rows;
+            images.push_back(card);
+            defs.push_back(std::move(t));
+        }
+    }
+    vision::Recognizer recognizer;
+    if (!recognizer.AddDataSet("eval", defs, error)) fmt::print(stderr, "quorrel dataset eval: {}\n", error);
+    vision::RecognizerOptions options;
+    options.trackBetweenFrames = false;
+    recognizer.SetOptions(options);
+    std::map<std::string, int> indexOf;
+    for (std::size_t i = 0; i < defs.size(); ++i) indexOf[defs[i].name] = int(i);
+    recognizer.Process(cv::Mat(8, 8, CV_8UC1, cv::Scalar(0)), 0);  // builds the index outside the timing
+    auto summary = vision::Evaluate(
+        images,
+        [&](const cv::Mat& frame) {
+            std::vector<vision::FoundCard> out;
+            for (auto& r : recognizer.Process(frame, 0)) out.push_back({indexOf[r.name], r.corners});
+            return out;
+        },
+        std::max(1, s.evalFrames), s.seed);
+    fmt::print("targets {}, frames {} (seed {}), one core\n", images.size(), summary.frames, s.seed);
+    fmt::print(
+        "recall {:.1f}% ({}/{} views with the card on >= {:.0f}% of the frame, tilt <= {:.0f} degrees); "
+        "all views {:.1f}%\n",
+        100 * summary.recall, summary.found, summary.eligible, 100 * vision::kRecallMinArea,
+        vision::kRecallMaxTilt, 100 * summary.recallAll);
+    fmt::print("false detections {:.2f}% ({}/{} frames without a card); wrong card {} times\n",
+               100 * summary.falseRate, summary.falseFrames, summary.emptyFrames, summary.wrong);
+    fmt::print("median corner error {:.2f} px\n", summary.medianCornerError);
+    fmt::print("time per frame: median {:.2f} ms, mean {:.2f} ms\n", summary.medianMs, summary.meanMs);
+    return 0;
 }
 
 }  // namespace
@@ -36,28 +275,27 @@ void AddDatasetCommand(CLI::App& app) {
     s.build
         ->add_option("IMAGE", s.images, "Card image: FILE.png[=TARGET[:WIDTH]]; WIDTH is the printed width")
         ->required();
+    s.track =
+        s.dataset->add_subcommand("track", "Run the recogniser over image files or a video; JSON per frame");
+    s.track->add_option("DATASET", s.trackDataset, "The dataset's .xml")->required();
+    s.track->add_option("FRAMES", s.frames, "Image files or a video file")->required();
+    s.track->add_flag("--independent", s.independent, "Treat every frame as a new one (detection only)");
+    s.track->add_option("--max-targets", s.maxTargets, "Targets followed at once (default 4)");
+    s.eval = s.dataset->add_subcommand("eval", "Measure the recogniser on generated views");
+    s.eval->add_option("--cards", s.cards,
+                       "A folder of PNG cards or a dataset .xml (default: generated cards)");
+    s.eval->add_option("--frames", s.evalFrames, "Views to generate (default 300)");
+    s.eval->add_option("--seed", s.seed, "Seed of the views (default 1)");
+    s.eval->add_option("--targets", s.generatedTargets, "Generated cards when no --cards (default 100)");
 }
 
 int RunDatasetCommand() {
     auto& s = State();
     if (!s.dataset || !*s.dataset) return -1;
-    if (!*s.build) return 2;
-    std::vector<platform::CardImage> cards;
-    std::string error;
-    for (auto& arg : s.images) {
-        auto card = platform::ParseCardImage(arg, error);
-        if (!card) {
-            fmt::print(stderr, "quorrel dataset build: {}\n", error);
-            return 2;
-        }
-        cards.push_back(std::move(*card));
-    }
-    if (!platform::BuildDataSet(s.name, s.out, cards, error)) {
-        fmt::print(stderr, "quorrel dataset build: {}\n", error);
-        return 1;
-    }
-    fmt::print("Wrote {0}/{1}.xml and {0}/{1}.dat ({2} targets)\n", s.out, s.name, cards.size());
-    return 0;
+    if (*s.build) return RunBuild(s);
+    if (*s.track) return RunTrack(s);
+    if (*s.eval) return RunEval(s);
+    return 2;
 }
 
 }  // namespace quorrel

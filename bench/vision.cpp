@@ -1,0 +1,207 @@
+// The card recogniser: detection with 100 and 1,000 targets, tracking one target and twenty at once, and
+// the plain ORB pipeline (vision_baseline.h) on the same frames. One core (cv::setNumThreads(1)).
+// BM_Figures prints recall, false detections, corner error and time per frame for both.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <opencv2/imgproc.hpp>
+
+#include "bench/vision_baseline.h"
+#include "platform/tracking/vision/Evaluation.h"
+#include "platform/tracking/vision/Recognizer.h"
+#include "platform/tracking/vision/ViewGenerator.h"
+
+namespace vision = platform::vision;
+
+namespace {
+
+constexpr std::uint64_t kSeed = 2024;
+constexpr int kFrames = 40;
+
+const std::vector<cv::Mat>& Cards(int n) {
+    static std::map<int, std::vector<cv::Mat>> cache;
+    auto& cards = cache[n];
+    for (int i = int(cards.size()); i < n; ++i) cards.push_back(vision::GenerateCard(i));
+    return cards;
+}
+
+std::vector<platform::TargetDefinition> Definitions(const std::vector<cv::Mat>& cards) {
+    std::vector<platform::TargetDefinition> defs;
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        platform::TargetDefinition t;
+        t.name = fmt::format("card{:04}", i);
+        t.width = 0.1f;
+        cv::Mat rgba;
+        cv::cvtColor(cards[i], rgba, cv::COLOR_BGR2RGBA);
+        t.pixelWidth = rgba.cols;
+        t.pixelHeight = rgba.rows;
+        t.rgba.assign(rgba.data, rgba.data + rgba.total() * 4);
+        defs.push_back(std::move(t));
+    }
+    return defs;
+}
+
+vision::Recognizer& Detecting(int n) {
+    static std::map<int, std::unique_ptr<vision::Recognizer>> cache;
+    auto& r = cache[n];
+    if (!r) {
+        cv::setNumThreads(1);
+        r = std::make_unique<vision::Recognizer>();
+        std::string error;
+        r->AddDataSet("bench", Definitions(Cards(n)), error);
+        vision::RecognizerOptions o;
+        o.trackBetweenFrames = false;
+        r->SetOptions(o);
+        r->Process(cv::Mat(8, 8, CV_8UC1, cv::Scalar(0)), 0);
+    }
+    return *r;
+}
+
+OrbBaseline& Peer(int n) {
+    static std::map<int, std::unique_ptr<OrbBaseline>> cache;
+    auto& p = cache[n];
+    if (!p) {
+        cv::setNumThreads(1);
+        p = std::make_unique<OrbBaseline>();
+        p->SetTargets(Cards(n));
+    }
+    return *p;
+}
+
+// The same views for every detection benchmark with n targets.
+const std::vector<cv::Mat>& Views(int n) {
+    static std::map<int, std::vector<cv::Mat>> cache;
+    auto& views = cache[n];
+    if (views.empty()) {
+        vision::ViewGenerator g(kSeed);
+        for (int i = 0; i < kFrames; ++i) views.push_back(g.Next(Cards(n)).frame);
+    }
+    return views;
+}
+
+void BM_Detect(benchmark::State& state) {
+    int n = int(state.range(0));
+    auto& r = Detecting(n);
+    auto& views = Views(n);
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(r.Process(views[i++ % views.size()], 0));
+}
+BENCHMARK(BM_Detect)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_PeerDetect(benchmark::State& state) {
+    int n = int(state.range(0));
+    auto& p = Peer(n);
+    auto& views = Views(n);
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(p.Find(views[i++ % views.size()]));
+}
+BENCHMARK(BM_PeerDetect)->Arg(100)->Unit(benchmark::kMillisecond);
+// Tens of seconds a frame: one run.
+BENCHMARK(BM_PeerDetect)->Arg(1000)->Iterations(2)->Repetitions(1)->Unit(benchmark::kMillisecond);
+
+// A card moving smoothly over a fixed background: `count` cards in a grid, each drifting and turning a
+// little from frame to frame (forth and back, so the sequence can loop without a jump).
+std::vector<cv::Mat> Sequence(int count, int frames) {
+    cv::RNG rng(kSeed);
+    cv::Mat background = vision::ClutterImage(cv::Size(640, 480), rng);
+    auto& cards = Cards(std::max(count, 1));
+    int cols = count == 1 ? 1 : 5, rows = count == 1 ? 1 : (count + 4) / 5;
+    std::vector<cv::Mat> out;
+    for (int f = 0; f < frames; ++f) {
+        double t = double(f) / frames;
+        cv::Mat frame = background.clone();
+        for (int c = 0; c < count; ++c) {
+            vision::CardPlacement p;
+            float cw = 640.f / cols, ch = 480.f / rows;
+            float amp = count == 1 ? 6.f : 3.f;
+            p.centre = cv::Point2f(cw * (c % cols + 0.5f) + amp * float(std::sin(2 * CV_PI * t)),
+                                   ch * (c / cols + 0.5f) + amp * float(std::cos(2 * CV_PI * t)));
+            p.area = count == 1 ? 0.25 : 0.03;
+            p.rotationDegrees = (count == 1 ? 10 : 3) * std::sin(2 * CV_PI * t) + (c % 3) * 4;
+            p.tiltDegrees = (count == 1 ? 15 : 5) + 10 * std::sin(2 * CV_PI * t);
+            p.tiltAxisDegrees = 30;
+            vision::DrawCard(frame, cards[c], vision::PlaceCard(cards[c].size(), frame.size(), p));
+        }
+        out.push_back(frame);
+    }
+    return out;
+}
+
+void BM_Track(benchmark::State& state) {
+    cv::setNumThreads(1);
+    int count = int(state.range(0));
+    auto frames = Sequence(count, 60);
+    vision::Recognizer r;
+    std::string error;
+    r.AddDataSet("bench", Definitions(Cards(count)), error);
+    vision::RecognizerOptions o;
+    o.maxSimultaneous = count;
+    o.detectEveryNFrames = 1000000;  // tracking only, once everything is found
+    r.SetOptions(o);
+    // Find them all first (each frame detects a few more), then measure frames where all are tracked.
+    std::size_t i = 0;
+    double seconds = 0;
+    for (int warm = 0; warm < 200; ++warm) {
+        o.detectEveryNFrames = 1;
+        r.SetOptions(o);
+        auto found = r.Process(frames[i++ % frames.size()], seconds += 1.0 / 30);
+        if (int(found.size()) >= count) break;
+    }
+    o.detectEveryNFrames = 1000000;
+    r.SetOptions(o);
+    std::size_t tracked = 0, measured = 0;
+    for (auto _ : state) {
+        auto found = r.Process(frames[i++ % frames.size()], seconds += 1.0 / 30);
+        tracked += found.size();
+        ++measured;
+    }
+    state.counters["tracked"] = measured ? double(tracked) / measured : 0;
+}
+BENCHMARK(BM_Track)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// Recall, false detections, corner error and time per frame, ours and the peer's, on the same views (the
+// peer is slow: it sees the first views only, and ours are given for those views too). One run each,
+// whatever --benchmark_repetitions says.
+void BM_Figures(benchmark::State& state) {
+    int n = int(state.range(0));
+    const int frames = 300, peerFrames = n >= 1000 ? 8 : 60;
+    vision::EvalSummary ours, oursSame, peer;
+    auto& r = Detecting(n);
+    auto find = [&](const cv::Mat& f) {
+        std::vector<vision::FoundCard> out;
+        for (auto& t : r.Process(f, 0)) out.push_back({std::stoi(t.name.substr(4)), t.corners});
+        return out;
+    };
+    for (auto _ : state) {
+        ours = vision::Evaluate(Cards(n), find, frames, kSeed + 1);
+        oursSame = vision::Evaluate(Cards(n), find, peerFrames, kSeed + 1);
+        peer = vision::Evaluate(
+            Cards(n), [&](const cv::Mat& f) { return Peer(n).Find(f); }, peerFrames, kSeed + 1);
+    }
+    auto put = [&](const char* who, const vision::EvalSummary& s) {
+        state.counters[fmt::format("{}_recall", who)] = s.recall;
+        state.counters[fmt::format("{}_false", who)] = s.falseRate;
+        state.counters[fmt::format("{}_corner_px", who)] = s.medianCornerError;
+        state.counters[fmt::format("{}_ms", who)] = s.medianMs;
+        fmt::print(
+            stderr,
+            "{} targets, {}: recall {:.1f}% ({}/{}), all views {:.1f}%, false {:.2f}% ({}/{}), wrong {}, "
+            "median corner error {:.2f} px, median {:.2f} ms/frame over {} frames\n",
+            n, who, 100 * s.recall, s.found, s.eligible, 100 * s.recallAll, 100 * s.falseRate, s.falseFrames,
+            s.emptyFrames, s.wrong, s.medianCornerError, s.medianMs, s.frames);
+    };
+    put("ours", ours);
+    put("ours_same", oursSame);
+    put("peer", peer);
+    state.counters["speedup"] = oursSame.medianMs > 0 ? peer.medianMs / oursSame.medianMs : 0;
+    fmt::print(stderr, "{} targets: ours {:.1f}x faster than the peer per frame (median, same frames)\n", n,
+               state.counters["speedup"].value);
+}
+BENCHMARK(BM_Figures)->Arg(100)->Arg(1000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,24 @@
+#pragma once
+// How well a card image will be recognised, as `quorrel dataset build` reports it: a score from 0 to 100
+// and warnings a series author can act on.
+#include <opencv2/core.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/tracking/vision/CardFeatures.h"
+
+namespace platform::vision {
+
+struct CardRating {
+    int score = 0;  // 0..100
+    std::vector<std::string> warnings;
+    int features = 0;
+    double coverage = 0;    // share of the card's cells (4 x 4) holding features
+    double repetition = 0;  // share of features with a near twin elsewhere on the card
+    double contrast = 0;    // standard deviation of the grey levels
+};
+
+// `image` is the card (grey, BGR or BGRA); `features` its features (ComputeCardFeatures).
+CardRating RateCard(const cv::Mat& image, const CardFeatures& features);
+
+}  // namespace platform::vision

@@ -1,0 +1,135 @@
+#include "platform/tracking/vision/FrameTracker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/tracking/vision/Detector.h"
+
+namespace platform::vision {
+namespace {
+
+constexpr int kTrackPoints = 48;
+
+cv::Point2f Apply(const cv::Matx33d& h, cv::Point2f p) {
+    cv::Vec3d v = h * cv::Vec3d(p.x, p.y, 1);
+    return cv::Point2f(float(v[0] / v[2]), float(v[1] / v[2]));
+}
+
+}  // namespace
+
+TargetTemplate MakeTemplate(const cv::Mat& working) {
+    TargetTemplate t;
+    if (working.empty()) return t;
+    t.scale = double(kTemplateSize) / std::max(working.cols, working.rows);
+    cv::resize(working, t.image,
+               cv::Size(std::max(1, int(std::lround(working.cols * t.scale))),
+                        std::max(1, int(std::lround(working.rows * t.scale)))),
+               0, 0, cv::INTER_AREA);
+    cv::goodFeaturesToTrack(t.image, t.points, 60, 0.01, 12, cv::noArray(), 5);
+    t.pyramid = BuildFlowPyramid(t.image, 1);
+    return t;
+}
+
+bool RefineHomography(const cv::Mat& grey, const TargetTemplate& tmpl, cv::Matx33d& h) {
+    if (tmpl.image.empty() || tmpl.points.size() < 8 || grey.empty()) return false;
+    // Template pixels to frame pixels.
+    cv::Matx33d s(tmpl.scale, 0, 0.5 * tmpl.scale - 0.5, 0, tmpl.scale, 0.5 * tmpl.scale - 0.5, 0, 0, 1);
+    cv::Matx33d ht = h * s.inv();
+    cv::Mat warped;
+    cv::warpPerspective(grey, warped, ht, tmpl.image.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                        cv::BORDER_REPLICATE);
+    std::vector<cv::Point2f> moved;
+    std::vector<unsigned char> ok;
+    // One level: the homography being refined is already within a few pixels.
+    TrackPoints(tmpl.pyramid, BuildFlowPyramid(warped, 1), tmpl.points, moved, ok, kTrackWindow);
+    std::vector<cv::Point2f> src, dst;
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+        if (!ok[i]) continue;
+        if (cv::norm(moved[i] - tmpl.points[i]) > 12) continue;
+        cv::Point2f f = Apply(ht, moved[i]);
+        if (f.x < 0 || f.y < 0 || f.x >= grey.cols || f.y >= grey.rows) continue;
+        src.push_back(tmpl.points[i]);
+        dst.push_back(f);
+    }
+    if (src.size() < 8) return false;
+    cv::Mat mask;
+    cv::Mat r = cv::findHomography(src, dst, cv::RANSAC, 1.5, mask, 200, 0.995);
+    if (r.empty() || cv::countNonZero(mask) < std::max<int>(8, int(src.size()) / 2)) return false;
+    h = cv::Matx33d(r) * s;
+    return true;
+}
+
+void FrameTracker::Start(const cv::Mat& grey, const cv::Matx33d& h, cv::Size working) {
+    h_ = h;
+    working_ = working;
+    frames_ = 0;
+    ref_.clear();
+    cur_.clear();
+    auto quad = ProjectCorners(h, working);
+    cv::Rect box = cv::boundingRect(std::vector<cv::Point2f>(quad.begin(), quad.end())) &
+                   cv::Rect(0, 0, grey.cols, grey.rows);
+    if (box.width < 8 || box.height < 8) {
+        seeded_ = 0;
+        quality_ = 0;
+        return;
+    }
+    cv::Mat mask(box.size(), CV_8UC1, cv::Scalar(0));
+    std::vector<cv::Point> poly;
+    for (auto& c : quad) poly.emplace_back(int(std::lround(c.x)) - box.x, int(std::lround(c.y)) - box.y);
+    cv::fillConvexPoly(mask, poly, cv::Scalar(255));
+    // Keep clear of the card's outline: points on it slide along the edge.
+    cv::erode(mask, mask, cv::Mat(), cv::Point(-1, -1), 3);
+    std::vector<cv::Point2f> pts;
+    double spacing = std::clamp(std::sqrt(double(box.area()) / (kTrackPoints * 2)), 4.0, 30.0);
+    cv::goodFeaturesToTrack(grey(box), pts, kTrackPoints, 0.01, spacing, mask, 5);
+    cv::Matx33d inv = h.inv();
+    for (auto& p : pts) {
+        cv::Point2f f = p + cv::Point2f(float(box.x), float(box.y));
+        cur_.push_back(f);
+        ref_.push_back(Apply(inv, f));
+    }
+    seeded_ = int(cur_.size());
+    quality_ = seeded_ >= 8 ? 1.f : 0.f;
+}
+
+bool FrameTracker::Track(const FlowPyramid& previous, const FlowPyramid& current, const cv::Mat& grey) {
+    if (cur_.size() < 8 || previous.empty() || current.empty()) return false;
+    // The previous homography's prediction is no better a guess than the last positions (no motion model).
+    std::vector<cv::Point2f> next;
+    std::vector<unsigned char> ok;
+    TrackPoints(previous, current, cur_, next, ok, kTrackWindow);
+    std::vector<cv::Point2f> src, dst;
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        if (!ok[i]) continue;
+        src.push_back(ref_[i]);
+        dst.push_back(next[i]);
+    }
+    if (src.size() < 8) return false;
+    cv::Mat mask;
+    cv::Mat h = cv::findHomography(src, dst, cv::RANSAC, 3.0, mask, 200, 0.995);
+    if (h.empty()) return false;
+    int inliers = cv::countNonZero(mask);
+    if (inliers < 8) return false;
+    cv::Matx33d H(h);
+    if (!PlausibleQuad(ProjectCorners(H, working_), grey.size())) return false;
+    ref_.clear();
+    cur_.clear();
+    for (std::size_t i = 0; i < src.size(); ++i) {
+        if (!mask.at<unsigned char>(int(i))) continue;
+        ref_.push_back(src[i]);
+        cur_.push_back(dst[i]);
+    }
+    h_ = H;
+    ++frames_;
+    quality_ = float(inliers) / float(std::max(seeded_, 1));
+    // Reseed when half the points are gone, so a target turning slowly away keeps enough of them.
+    if (quality_ < 0.5f) {
+        Start(grey, h_, working_);
+        if (seeded_ < 8) return false;
+    }
+    return true;
+}
+
+}  // namespace platform::vision

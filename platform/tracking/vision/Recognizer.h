@@ -1,0 +1,69 @@
+#pragma once
+// The card recogniser: finds the targets of the added datasets in camera frames, tracks them from frame
+// to frame and reports their statuses and poses. Detection runs an index over every target's features
+// (TargetIndex.h); once a target is found it is followed cheaply (FrameTracker.h) and detection only
+// runs every few frames to pick up new ones.
+//
+// Statuses: Detected on the first frame a target is found, Tracked while it is followed, Limited while
+// the tracking quality is low, ExtendedTracked for `extendedHoldSeconds` after it leaves the view when
+// `extendedTracking` is on, then NoPose (not returned).
+#include <array>
+#include <memory>
+#include <opencv2/core.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/tracking/DataSetFile.h"
+#include "platform/tracking/TrackingTypes.h"
+#include "platform/tracking/vision/Intrinsics.h"
+
+namespace platform::vision {
+
+struct RecognizedTarget {
+    std::string dataSet, name;
+    TrackingStatus status = TrackingStatus::NoPose;
+    std::array<cv::Point2f, 4> corners;  // frame pixels: top-left, top-right, bottom-right, bottom-left
+    // The target in camera space, in its printed size's units. Engine axes (left-handed, y up, z forward
+    // from the camera); the target's own axes: x along its width to the right, z along its height
+    // towards its top edge, y out of its printed face.
+    Pose pose;
+};
+
+struct RecognizerOptions {
+    int maxSimultaneous = 1;           // the simultaneous-target hint
+    bool extendedTracking = false;     // set while the positional device tracker runs
+    double extendedHoldSeconds = 1.0;  // ExtendedTracked hold after the target leaves the view
+    int detectEveryNFrames = 1;        // while at least one target is tracked, detect new ones this often
+    bool trackBetweenFrames = true;    // false: every frame is a new one (detection only)
+};
+
+class Recognizer {
+  public:
+    Recognizer();
+    ~Recognizer();
+    Recognizer(const Recognizer&) = delete;
+    Recognizer& operator=(const Recognizer&) = delete;
+
+    // Adds a dataset's targets (features from the .dat, or computed from the PNG when absent). False with
+    // `error` when a target cannot be used (the others are still added). Adding a dataset name again
+    // replaces it.
+    bool AddDataSet(const std::string& dataSet, const std::vector<TargetDefinition>& targets,
+                    std::string& error);
+    void RemoveDataSet(const std::string& dataSet);
+    void SetIntrinsics(const Intrinsics& intrinsics);
+    void SetOptions(const RecognizerOptions& options);
+    const RecognizerOptions& options() const;
+
+    // One camera frame (8-bit grey, BGR or BGRA, any size), at time `seconds` (monotonic). Returns every
+    // target with a status other than NoPose. Not thread-safe: call from one thread at a time.
+    std::vector<RecognizedTarget> Process(const cv::Mat& frame, double seconds);
+    void Reset();  // forget every found target (a new camera, a pause)
+
+    std::size_t targetCount() const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace platform::vision

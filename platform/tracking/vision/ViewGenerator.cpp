@@ -1,0 +1,279 @@
+#include "platform/tracking/vision/ViewGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace platform::vision {
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+cv::Scalar RandomColour(cv::RNG& rng) {
+    return cv::Scalar(rng.uniform(0, 256), rng.uniform(0, 256), rng.uniform(0, 256));
+}
+
+std::string RandomWord(cv::RNG& rng, int length) {
+    static const char letters[] = "ABCDEFGHJKLMNPQRSTUVWXYZabdefghkmnqrtwxyz0123456789";
+    std::string s;
+    for (int i = 0; i < length; ++i) s += letters[rng.uniform(0, int(sizeof letters) - 1)];
+    return s;
+}
+
+void Scatter(cv::Mat& img, cv::RNG& rng, int count, int minSize, int maxSize) {
+    const int fonts[] = {cv::FONT_HERSHEY_SIMPLEX, cv::FONT_HERSHEY_DUPLEX, cv::FONT_HERSHEY_COMPLEX,
+                         cv::FONT_HERSHEY_TRIPLEX, cv::FONT_HERSHEY_SCRIPT_SIMPLEX};
+    for (int i = 0; i < count; ++i) {
+        cv::Point c(rng.uniform(0, img.cols), rng.uniform(0, img.rows));
+        int s = rng.uniform(minSize, maxSize + 1);
+        cv::Scalar col = RandomColour(rng);
+        int thick = rng.uniform(0, 3) == 0 ? cv::FILLED : rng.uniform(1, 4);
+        switch (rng.uniform(0, 6)) {
+            case 0:
+                cv::rectangle(img, c, c + cv::Point(s, rng.uniform(s / 3 + 1, 2 * s + 1)), col, thick);
+                break;
+            case 1:
+                cv::circle(img, c, s / 2 + 1, col, thick, cv::LINE_AA);
+                break;
+            case 2:
+                cv::line(img, c, c + cv::Point(rng.uniform(-2 * s, 2 * s), rng.uniform(-2 * s, 2 * s)), col,
+                         rng.uniform(1, 5), cv::LINE_AA);
+                break;
+            case 3: {
+                std::vector<cv::Point> poly;
+                int n = rng.uniform(3, 7);
+                for (int k = 0; k < n; ++k)
+                    poly.push_back(c + cv::Point(rng.uniform(-s, s), rng.uniform(-s, s)));
+                if (thick == cv::FILLED)
+                    cv::fillPoly(img, std::vector<std::vector<cv::Point>>{poly}, col, cv::LINE_AA);
+                else
+                    cv::polylines(img, poly, true, col, thick, cv::LINE_AA);
+                break;
+            }
+            case 4:
+                cv::ellipse(img, c, cv::Size(s / 2 + 1, rng.uniform(s / 5 + 1, s + 1)), rng.uniform(0, 180),
+                            0, 360, col, thick, cv::LINE_AA);
+                break;
+            default:
+                cv::putText(img, RandomWord(rng, rng.uniform(2, 7)), c, fonts[rng.uniform(0, 5)],
+                            std::max(0.4, s / 30.0), col, rng.uniform(1, 3), cv::LINE_AA);
+                break;
+        }
+    }
+}
+
+// A homography that maps the card's pixel corners onto `corners`.
+cv::Mat CardHomography(cv::Size card, const std::array<cv::Point2f, 4>& corners) {
+    auto src = ImageCorners(card);
+    return cv::getPerspectiveTransform(src.data(), corners.data());
+}
+
+}  // namespace
+
+std::array<cv::Point2f, 4> ImageCorners(cv::Size s) {
+    float r = float(s.width) - 0.5f, b = float(s.height) - 0.5f;
+    return {cv::Point2f(-0.5f, -0.5f), cv::Point2f(r, -0.5f), cv::Point2f(r, b), cv::Point2f(-0.5f, b)};
+}
+
+double QuadArea(const std::array<cv::Point2f, 4>& q) {
+    double a = 0;
+    for (int i = 0; i < 4; ++i) a += double(q[i].x) * q[(i + 1) % 4].y - double(q[(i + 1) % 4].x) * q[i].y;
+    return std::abs(a) / 2;
+}
+
+std::array<cv::Point2f, 4> PlaceCard(cv::Size card, cv::Size frame, const CardPlacement& p, double fov) {
+    double f = 0.5 * frame.width / std::tan(0.5 * fov * kDeg);
+    double hw = 0.5, hh = 0.5 * double(card.height) / std::max(card.width, 1);
+    // Card plane: x right, y down (image axes); rotate in plane, then tilt about an in-plane axis.
+    cv::Matx33d rz(std::cos(p.rotationDegrees * kDeg), -std::sin(p.rotationDegrees * kDeg), 0,
+                   std::sin(p.rotationDegrees * kDeg), std::cos(p.rotationDegrees * kDeg), 0, 0, 0, 1);
+    cv::Vec3d axis(std::cos(p.tiltAxisDegrees * kDeg), std::sin(p.tiltAxisDegrees * kDeg), 0);
+    cv::Mat rt;
+    cv::Rodrigues(cv::Vec3d(axis * (p.tiltDegrees * kDeg)), rt);
+    cv::Matx33d r = cv::Matx33d(rt) * rz;
+    const cv::Vec3d local[4] = {{-hw, -hh, 0}, {hw, -hh, 0}, {hw, hh, 0}, {-hw, hh, 0}};
+    auto project = [&](double depth) {
+        std::array<cv::Point2f, 4> q;
+        for (int i = 0; i < 4; ++i) {
+            cv::Vec3d c = r * local[i] + cv::Vec3d(0, 0, depth);
+            q[i] = cv::Point2f(float(f * c[0] / c[2]), float(f * c[1] / c[2]));
+        }
+        return q;
+    };
+    double target = std::clamp(p.area, 1e-4, 4.0) * frame.width * frame.height;
+    double depth = 2.0;
+    for (int i = 0; i < 4; ++i) {
+        double a = QuadArea(project(depth));
+        depth *= std::sqrt(a / target);
+        depth = std::max(depth, 1.2 * std::max(hw, hh));  // keep the card in front of the camera
+    }
+    auto q = project(depth);
+    cv::Point2f centroid(0, 0);
+    for (auto& c : q) centroid += c * 0.25f;
+    for (auto& c : q) c += p.centre - centroid;
+    return q;
+}
+
+void DrawCard(cv::Mat& frame, const cv::Mat& card, const std::array<cv::Point2f, 4>& corners) {
+    if (card.empty() || frame.empty()) return;
+    // Shrink the card first so the warp samples it near its own scale (no aliasing when it is small).
+    double scale = std::sqrt(QuadArea(corners) / (double(card.cols) * card.rows));
+    cv::Mat src = card;
+    while (scale < 0.6 && src.cols > 16 && src.rows > 16) {
+        cv::Mat down;
+        cv::pyrDown(src, down);
+        src = down;
+        scale *= 2;
+    }
+    cv::Mat h = CardHomography(src.size(), corners);
+    cv::Mat mask(src.size(), CV_8UC1, cv::Scalar(255)), warpedMask, warped;
+    cv::warpPerspective(src, warped, h, frame.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT);
+    // The mask is warped the same way so the card's edge blends into the frame instead of stepping.
+    cv::warpPerspective(mask, warpedMask, h, frame.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT);
+    for (int y = 0; y < frame.rows; ++y) {
+        auto* d = frame.ptr<cv::Vec3b>(y);
+        auto* s = warped.ptr<cv::Vec3b>(y);
+        auto* m = warpedMask.ptr<std::uint8_t>(y);
+        for (int x = 0; x < frame.cols; ++x) {
+            int a = m[x];
+            if (a == 0) continue;
+            if (a == 255) {
+                d[x] = s[x];
+                continue;
+            }
+            for (int c = 0; c < 3; ++c)
+                d[x][c] = std::uint8_t((d[x][c] * (255 - a) + s[x][c] * 255 + 127) / 255);
+        }
+    }
+}
+
+cv::Mat ClutterImage(cv::Size size, cv::RNG& rng) {
+    cv::Mat img(size, CV_8UC3);
+    // A smooth colour field, then shapes and words of every size, then fine grain.
+    cv::Mat small(4, 4, CV_8UC3);
+    rng.fill(small, cv::RNG::UNIFORM, 40, 220);
+    cv::resize(small, img, size, 0, 0, cv::INTER_CUBIC);
+    int area = size.width * size.height;
+    Scatter(img, rng, std::max(4, area / 6000), 10, std::max(12, size.width / 5));
+    Scatter(img, rng, std::max(4, area / 3000), 3, 24);
+    cv::Mat grain(size, CV_8UC3);
+    rng.fill(grain, cv::RNG::NORMAL, 0, 12);
+    cv::Mat grainS;
+    grain.convertTo(grainS, CV_16SC3);
+    cv::Mat imgS;
+    img.convertTo(imgS, CV_16SC3);
+    imgS += grainS - cv::Scalar(0, 0, 0);
+    imgS.convertTo(img, CV_8UC3);
+    if (rng.uniform(0, 2)) cv::GaussianBlur(img, img, cv::Size(0, 0), rng.uniform(0.5, 1.5));
+    return img;
+}
+
+cv::Mat GenerateCard(int index, int longSide) {
+    cv::RNG rng(0x9E3779B97F4A7C15ull ^ (std::uint64_t(index) * 0x100000001B3ull + 7));
+    bool portrait = index % 2 == 1;
+    int w = portrait ? longSide * 3 / 4 : longSide, h = portrait ? longSide : longSide * 3 / 4;
+    cv::Mat card(h, w, CV_8UC3, RandomColour(rng) * 0.5 + cv::Scalar(100, 100, 100));
+    // Big shapes give the card its layout, small ones and words its texture; a frame of words along the
+    // edge keeps the corners textured.
+    Scatter(card, rng, 12, w / 8, w / 2);
+    Scatter(card, rng, 90, 6, w / 10);
+    for (int i = 0; i < 6; ++i)
+        cv::putText(card, RandomWord(rng, 6), cv::Point(rng.uniform(0, w / 2), rng.uniform(20, h)),
+                    cv::FONT_HERSHEY_DUPLEX, rng.uniform(0.6, 1.4), RandomColour(rng), 2, cv::LINE_AA);
+    cv::rectangle(card, cv::Rect(0, 0, w, h), RandomColour(rng), std::max(2, w / 60));
+    return card;
+}
+
+ViewGenerator::ViewGenerator(std::uint64_t seed, ViewOptions options)
+    : options_(options), rng_(seed ? seed : 1) {}
+
+cv::Mat ViewGenerator::Background() {
+    return ClutterImage(cv::Size(options_.width, options_.height), rng_);
+}
+
+GeneratedView ViewGenerator::Next(const std::vector<cv::Mat>& cards) {
+    GeneratedView v;
+    v.frame = Background();
+    cv::Size fs(options_.width, options_.height);
+    if (!cards.empty() && rng_.uniform(0.0, 1.0) >= options_.noCardFraction) {
+        v.card = rng_.uniform(0, int(cards.size()));
+        const cv::Mat& card = cards[v.card];
+        CardPlacement p;
+        p.area = rng_.uniform(options_.minArea, options_.maxArea);
+        p.rotationDegrees = rng_.uniform(0.0, 360.0);
+        // Tilt uniform in angle, about any in-plane axis.
+        p.tiltDegrees = rng_.uniform(0.0, options_.maxTiltDegrees);
+        p.tiltAxisDegrees = rng_.uniform(0.0, 180.0);
+        p.centre = cv::Point2f(fs.width / 2.f, fs.height / 2.f);
+        auto q = PlaceCard(card.size(), fs, p, options_.fieldOfViewDegrees);
+        // Shift the card anywhere it stays inside the frame; a card larger than the frame is shifted
+        // within its overhang so some of it always shows.
+        float minX = q[0].x, maxX = q[0].x, minY = q[0].y, maxY = q[0].y;
+        for (auto& c : q) {
+            minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
+            minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+        }
+        auto range = [&](float lo, float hi, float extent) {
+            float a = -lo, b = extent - hi;  // shifts that keep [lo, hi] inside [0, extent]
+            if (a > b) std::swap(a, b);
+            return rng_.uniform(a, b + 1e-3f);
+        };
+        float dx = range(minX, maxX, float(fs.width)), dy = range(minY, maxY, float(fs.height));
+        for (auto& c : q) c += cv::Point2f(dx, dy);
+        DrawCard(v.frame, card, q);
+        v.corners = q;
+        v.area = QuadArea(q) / (double(fs.width) * fs.height);
+        std::vector<cv::Point2f> quad(q.begin(), q.end()), clipped;
+        std::vector<cv::Point2f> frameQuad{
+            {0, 0}, {float(fs.width), 0}, {float(fs.width), float(fs.height)}, {0, float(fs.height)}};
+        float inter = cv::intersectConvexConvex(quad, frameQuad, clipped);
+        v.visibleArea = std::max(0.f, inter) / (double(fs.width) * fs.height);
+        v.tiltDegrees = p.tiltDegrees;
+        // Occlusion: a blob of clutter over part of the card.
+        double occ = rng_.uniform(0.0, options_.maxOcclusion);
+        if (occ > 0.01 && inter > 0) {
+            double blob = occ * inter;
+            double aspect = rng_.uniform(0.5, 2.0);
+            double a = std::sqrt(blob * aspect / std::numbers::pi), b = blob / (std::numbers::pi * a);
+            // Centre on a point of the visible card.
+            cv::Point2f centre;
+            for (int tries = 0; tries < 20; ++tries) {
+                float u = rng_.uniform(0.f, 1.f), w = rng_.uniform(0.f, 1.f);
+                centre = q[0] + (q[1] - q[0]) * u + (q[3] - q[0]) * w;
+                if (centre.x >= 0 && centre.y >= 0 && centre.x < fs.width && centre.y < fs.height) break;
+            }
+            cv::Mat mask(fs, CV_8UC1, cv::Scalar(0));
+            cv::ellipse(
+                mask,
+                cv::RotatedRect(centre, cv::Size2f(float(2 * a), float(2 * b)), rng_.uniform(0.f, 180.f)),
+                cv::Scalar(255), cv::FILLED, cv::LINE_AA);
+            cv::Mat cardMask(fs, CV_8UC1, cv::Scalar(0));
+            std::vector<cv::Point> iq;
+            for (auto& c : q) iq.emplace_back(int(std::lround(c.x)), int(std::lround(c.y)));
+            cv::fillConvexPoly(cardMask, iq, cv::Scalar(255));
+            cv::Mat both;
+            cv::bitwise_and(mask, cardMask, both);
+            v.occlusion = cv::countNonZero(both) / std::max(1.0, double(inter));
+            cv::Mat clutter = ClutterImage(fs, rng_);
+            clutter.copyTo(v.frame, mask);
+        }
+    }
+    // Camera effects over the whole frame.
+    double gain = rng_.uniform(0.6, 1.4), bias = rng_.uniform(-40.0, 40.0);
+    v.frame.convertTo(v.frame, CV_8UC3, gain, bias);
+    double blur = rng_.uniform(0.0, 1.0) < 0.3 ? 0.0 : rng_.uniform(0.3, 1.5);
+    if (blur > 0) cv::GaussianBlur(v.frame, v.frame, cv::Size(0, 0), blur);
+    double noise = rng_.uniform(0.0, 8.0);
+    if (noise > 0.5) {
+        cv::Mat n(v.frame.size(), CV_16SC3), f16;
+        rng_.fill(n, cv::RNG::NORMAL, 0, noise);
+        v.frame.convertTo(f16, CV_16SC3);
+        f16 += n;
+        f16.convertTo(v.frame, CV_8UC3);
+    }
+    return v;
+}
+
+}  // namespace platform::vision
