@@ -46,6 +46,12 @@ const SettingSpec kTable[] = {
     {"launcher.appRunner", "gtk-launch"s, "Program that starts an installed app (run with the package name)"},
     {"recording.resetCode", "0000"s, "Code that resets the recording lock", true},
     {"net.timeoutSeconds", 30.0, "A web request fails when no data moves for this long (0: never)"},
+    {"camera.source", ""s,
+     "Camera frames: an image folder, image files separated by commas, a video file or device:N; "
+     "empty: the scripted tracker"},
+    {"camera.calibrationFile", ""s, "OpenCV calibration file of the camera; empty: the field of view"},
+    {"camera.fieldOfView", 60.0, "Horizontal field of view of the camera, degrees (without a calibration)"},
+    {"camera.framesPerSecond", 30.0, "Pace at which image files are played as camera frames"},
 };
 
 const char* TypeName(const SettingValue& v) {

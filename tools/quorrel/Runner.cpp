@@ -67,14 +67,21 @@ int RunScript(Session& session, std::istream& in, const std::string& scriptName,
     std::string line;
     int number = 0;
     int status = 0;
+    bool inStep = false;  // the previous line was a comment: a comment on the next line goes on its step
     while (std::getline(in, line)) {
         ++number;
         std::string command = Trim(line);
-        if (command.empty()) continue;
-        if (command.front() == '#') {
-            if (style == ScriptStyle::Demo && command.size() > 1) fmt::print("\n• {}\n", Trim(command.substr(1)));
+        if (command.empty()) {
+            inStep = false;
             continue;
         }
+        if (command.front() == '#') {
+            if (style == ScriptStyle::Demo && command.size() > 1)
+                fmt::print("{}{}\n", inStep ? "  " : "\n• ", Trim(command.substr(1)));
+            inStep = true;
+            continue;
+        }
+        inStep = false;
         if (style == ScriptStyle::Play) fmt::print("> {}\n", command);
         std::string error = player.Run(command);
         std::fflush(stdout);

@@ -8,6 +8,7 @@
 #include "engine/storage/Paths.h"
 #include "quiz/Register.h"
 #include "tools/quorrel/ArCommands.h"
+#include "tools/quorrel/CameraCommands.h"
 #include "tools/quorrel/ContentCommands.h"
 #include "tools/quorrel/QuizCommands.h"
 
@@ -17,6 +18,9 @@ std::unique_ptr<Session> Session::Open(const SessionOptions& options, std::strin
     std::unique_ptr<Session> s(new Session());
     error = engine::Settings::Instance().Load(options.settingsFile, !options.settingsFile.empty());
     if (!error.empty()) return nullptr;
+    if (!options.cameraSource.empty()) engine::Settings::Instance().Set("camera.source", options.cameraSource);
+    if (!options.calibrationFile.empty())
+        engine::Settings::Instance().Set("camera.calibrationFile", options.calibrationFile);
 
     if (!options.dataFolder.empty()) engine::Paths::SetPersistentDataPath(options.dataFolder);
     s->dataFolder_ = engine::Paths::PersistentDataPath();
@@ -33,6 +37,8 @@ std::unique_ptr<Session> Session::Open(const SessionOptions& options, std::strin
     AddQuizCommands();
     RegisterArComponents();
     AddArCommands();
+    AddCameraCommands();
+    StartCameraFromSettings(*s);
     if (!StartApp(*s->engine_, options.startScene)) {
         error = "the scene '" + options.startScene + "' could not be loaded (see the log above)";
         return nullptr;

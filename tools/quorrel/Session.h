@@ -14,6 +14,8 @@ struct SessionOptions {
     std::string startScene = "StartScene";
     std::string dataFolder;    // "" → the default persistent data folder
     std::string settingsFile;  // "" → the default settings file, which may be absent
+    std::string cameraSource;     // "" → the camera.source setting
+    std::string calibrationFile;  // "" → the camera.calibrationFile setting
 };
 
 class Session {

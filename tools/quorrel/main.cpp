@@ -1,5 +1,6 @@
 // quorrel: the command-line front end.
-//   quorrel play [--scene NAME] [--script FILE] [--data DIR] [--settings FILE]
+//   quorrel play [--scene NAME] [--script FILE] [--data DIR] [--settings FILE] [--camera SOURCE]
+//                [--calibration FILE]
 //   quorrel demo [--settings FILE]
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -13,6 +14,7 @@
 #include "engine/storage/Paths.h"
 #include "platform/launcher/Launcher.h"
 #include "tools/quorrel/DatasetCommand.h"
+#include "tools/quorrel/FramesCommand.h"
 #include "tools/quorrel/StoreCommand.h"
 #include "tools/quorrel/Runner.h"
 #include "tools/quorrel/Session.h"
@@ -77,6 +79,7 @@ struct DemoChapter {
 constexpr DemoChapter kDemoChapters[] = {
     {"startup.play", "the start-up road of a new device"},
     {"second-run.play", "the next start of the same device"},
+    {"camera.play", "cards recognised in camera frames"},
 };
 
 int Demo(SessionOptions options) {
@@ -124,15 +127,21 @@ int main(int argc, char** argv) {
     play->add_option("--script", script, "Read commands from this file and exit at the first failure");
     play->add_option("--data", options.dataFolder, "Data folder (default: the user's Quorrel data folder)");
     play->add_option("--settings", options.settingsFile, "Settings file");
+    play->add_option("--camera", options.cameraSource,
+                     "Recognise cards in these camera frames: an image folder, images a.png,b.png, a video "
+                     "file or device:N");
+    play->add_option("--calibration", options.calibrationFile, "The camera's OpenCV calibration file");
 
     SessionOptions demoOptions;
     auto* demo = app.add_subcommand("demo", "Walk through the start-up road of a new device");
     demo->add_option("--settings", demoOptions.settingsFile, "Settings file");
 
     AddDatasetCommand(app);
+    AddFramesCommand(app);
     AddStoreCommand(app);
 
     CLI11_PARSE(app, argc, argv);
+    if (int status = RunFramesCommand(); status >= 0) return status;
     if (int status = RunDatasetCommand(); status >= 0) return status;
     if (int status = RunStoreCommand(); status >= 0) return status;
     if (*play) return Play(options, script);
