@@ -94,6 +94,10 @@ void FrameTracker::Start(const cv::Mat& grey, const cv::Matx33d& h, cv::Size wor
     quality_ = seeded_ >= 8 ? 1.f : 0.f;
 }
 
+// Points drift off a target that moves or turns; they are picked again before their loss would show as
+// a limited status (the recogniser's line is 0.6).
+constexpr float kReseedQuality = 0.6f;
+
 bool FrameTracker::Track(const FlowPyramid& previous, const FlowPyramid& current, const cv::Mat& grey) {
     if (cur_.size() < 8 || previous.empty() || current.empty()) return false;
     // The previous homography's prediction is no better a guess than the last positions (no motion model).
@@ -124,10 +128,11 @@ bool FrameTracker::Track(const FlowPyramid& previous, const FlowPyramid& current
     h_ = H;
     ++frames_;
     quality_ = float(inliers) / float(std::max(seeded_, 1));
-    // Reseed when half the points are gone, so a target turning slowly away keeps enough of them.
-    if (quality_ < 0.5f) {
+    if (quality_ < kReseedQuality) {
+        const int before = seeded_;
         Start(grey, h_, working_);
         if (seeded_ < 8) return false;
+        quality_ = std::min(1.f, float(seeded_) / float(std::max(before, 1)));
     }
     return true;
 }

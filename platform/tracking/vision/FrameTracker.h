@@ -35,7 +35,9 @@ class FrameTracker {
 
     const cv::Matx33d& homography() const { return h_; }
     void SetHomography(const cv::Matx33d& h) { h_ = h; }
-    // Points that still agree with the homography over the points first picked, 0..1.
+    // The share of the points first picked that still agree with the homography, 0..1. Below 0.6 the
+    // points are picked again, and the quality is what the new pick found against the old one: low when
+    // the target is leaving the view, blurred or covered, 1 when it merely moved on.
     float quality() const { return quality_; }
     int framesTracked() const { return frames_; }
 
