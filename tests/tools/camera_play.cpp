@@ -20,29 +20,15 @@
 #include "tools/quorrel/CameraCommands.h"
 #include "tools/quorrel/Player.h"
 #include "tools/quorrel/Session.h"
+#include "tests/tools/FrontendSupport.h"
 
 namespace fs = std::filesystem;
 using namespace quorrel;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string output;
-};
-
-Result RunQuorrel(const std::string& args) {
-    std::string command = std::string(QUORREL_BIN_DIR) + "/quorrel " + args + " 2>&1";
-    Result r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.output.append(buf, n);
-    int raw = ::pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
+using frontendtest::Result;
+using frontendtest::RunQuorrel;
 
 fs::path Frames() {
     return fs::path(QUORREL_ASSETS_DIR) / "demo/frames";
@@ -62,10 +48,7 @@ std::string FrameList(int first, int last) {
 class CameraPlay : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("quorrel-camera-play-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = frontendtest::TestFolder("quorrel-camera-play");
         engine::Settings::Reset();
     }
     void TearDown() override {
@@ -79,15 +62,7 @@ class CameraPlay : public ::testing::Test {
     // The AR scene of the dinosaurs, with the store's "tandrel" pair already on the device.
     void OpenArScene(const std::string& camera) {
         const fs::path data = dir / "data";
-        fs::create_directories(data / "datasets");
-        for (const char* file : {"tandrel.xml", "tandrel.dat"})
-            fs::copy_file(fs::path(QUORREL_ASSETS_DIR) / "store/Tandrel/datasets" / file,
-                          data / "datasets" / file);
-        {
-            auto prefs = engine::PrefStore::OpenInFolder(data.string());
-            prefs->SetString(engine::PrefSpace::App, "buttonName", "Dinosaurs");
-            prefs->SetString(engine::PrefSpace::App, "CurrentProductName", "qw_dinosaurs");
-        }
+        frontendtest::PrepareDinosaurDevice(data);
         SessionOptions options;
         options.dataFolder = data.string();
         options.startScene = "ARScene - Quorrel";

@@ -12,29 +12,15 @@
 #include <string>
 
 #include "platform/tracking/vision/ViewGenerator.h"
+#include "tests/tools/FrontendSupport.h"
 
 namespace fs = std::filesystem;
 using namespace platform::vision;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string output;
-};
-
-Result RunQuorrel(const std::string& args) {
-    std::string command = std::string(QUORREL_BIN_DIR) + "/quorrel " + args + " 2>&1";
-    Result r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.output.append(buf, n);
-    int raw = ::pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
+using frontendtest::Result;
+using frontendtest::RunQuorrel;
 
 std::vector<nlohmann::json> JsonLines(const std::string& output) {
     std::vector<nlohmann::json> out;
@@ -47,10 +33,7 @@ std::vector<nlohmann::json> JsonLines(const std::string& output) {
 class DatasetTrack : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("quorrel-dataset-track-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = frontendtest::TestFolder("quorrel-dataset-track");
         card = GenerateCard(3);
         ASSERT_TRUE(cv::imwrite((dir / "Card.png").string(), card));
         auto built =

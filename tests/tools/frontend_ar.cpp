@@ -16,6 +16,7 @@
 #include "platform/tracking/TrackingController.h"
 #include "tools/quorrel/Player.h"
 #include "tools/quorrel/Session.h"
+#include "tests/tools/FrontendSupport.h"
 
 namespace fs = std::filesystem;
 using namespace quorrel;
@@ -25,19 +26,9 @@ namespace {
 class FrontendAr : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("quorrel-frontend-ar-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = frontendtest::TestFolder("quorrel-frontend-ar");
         const fs::path data = dir / "data";
-        fs::create_directories(data / "datasets");
-        for (const char* file : {"tandrel.xml", "tandrel.dat"})
-            fs::copy_file(fs::path(QUORREL_ASSETS_DIR) / "store/Tandrel/datasets" / file,
-                          data / "datasets" / file);
-        {
-            auto prefs = engine::PrefStore::OpenInFolder(data.string());
-            prefs->SetString(engine::PrefSpace::App, "buttonName", "Dinosaurs");
-            prefs->SetString(engine::PrefSpace::App, "CurrentProductName", "qw_dinosaurs");
-        }
+        frontendtest::PrepareDinosaurDevice(data);
         engine::Settings::Reset();
         SessionOptions options;
         options.dataFolder = data.string();

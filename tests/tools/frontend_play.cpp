@@ -15,37 +15,20 @@
 #include "tools/quorrel/Player.h"
 #include "tools/quorrel/Runner.h"
 #include "tools/quorrel/Session.h"
+#include "tests/tools/FrontendSupport.h"
 
 namespace fs = std::filesystem;
 using namespace quorrel;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string output;
-};
-
-Result RunQuorrel(const std::string& args) {
-    std::string command = std::string(QUORREL_BIN_DIR) + "/quorrel " + args + " 2>&1";
-    Result r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.output.append(buf, n);
-    int raw = ::pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
+using frontendtest::Result;
+using frontendtest::RunQuorrel;
 
 class Frontend : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("quorrel-frontend-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = frontendtest::TestFolder("quorrel-frontend");
         engine::Settings::Reset();
     }
     void TearDown() override {

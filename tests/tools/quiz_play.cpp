@@ -18,23 +18,19 @@
 #include "tools/quorrel/Player.h"
 #include "tools/quorrel/QuizCommands.h"
 #include "tools/quorrel/Session.h"
+#include "tests/support/Ports.h"
+#include "tests/tools/FrontendSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct PlayRun {
-    int status = -1;
-    std::string output;
-};
+using PlayRun = frontendtest::Result;
 
 class QuizPlay : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("quorrel-quiz-play-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = frontendtest::TestFolder("quorrel-quiz-play");
         data = (dir / "data").string();
     }
     void TearDown() override {
@@ -47,33 +43,16 @@ class QuizPlay : public ::testing::Test {
     // Runs one script from the home screen (or `scene`) against the test's data folder.
     PlayRun Play(const std::string& script, const std::string& settings = "",
                  const std::string& scene = "HomeScene") {
-        std::string command = std::string(QUORREL_BIN_DIR) + "/quorrel play --scene " + scene + " --data " +
-                              data + " --script " + QUORREL_FIXTURES_DIR + "/play/quiz/" + script;
-        if (!settings.empty()) command += " --settings " + settings;
-        command += " 2>&1";
-        PlayRun r;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return r;
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.output.append(buf, n);
-        const int raw = ::pclose(pipe);
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return r;
+        std::string args = "play --scene " + scene + " --data " + data + " --script " + QUORREL_FIXTURES_DIR +
+                           "/play/quiz/" + script;
+        if (!settings.empty()) args += " --settings " + settings;
+        return frontendtest::RunQuorrel(args);
     }
 
     // Settings whose question-file address is a loopback port nobody listens on.
     std::string DeadQuestionAddress() {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-        ::close(fd);
         const fs::path file = dir / "dead-questions.json";
-        std::ofstream(file) << "{ \"quiz.questionsUrl\": \"http://127.0.0.1:" << ntohs(address.sin_port)
+        std::ofstream(file) << "{ \"quiz.questionsUrl\": \"http://127.0.0.1:" << testsupport::FreeLoopbackPort()
                             << "/quiz/\" }\n";
         return file.string();
     }
