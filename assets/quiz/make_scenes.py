@@ -33,11 +33,23 @@ def hidden_text(name, value=""):
     return text(name, value, active=False)
 
 
+# The localisation terms of the screen lines' labels (their English phrases are the formats below).
+LINE_TERMS = {
+    "{1}: {2} points": "Quiz/PlayerPoints",
+    "{1} · score {2} · lives {3}": "Quiz/PlayerLine",
+    "right answers {1}": "Quiz/RightAnswers",
+    "bonus {1} points": "Quiz/Bonus",
+    "time left {1} s": "Quiz/TimeLeft",
+    "question {1}": "Quiz/Question",
+}
+
+
 def line(name, fmt, sources, size=24, empty_with_sources=False):
     """One screen line joining a label and the texts the game writes ("score {1}")."""
-    return obj(name, [{"type": "Text", "text": "", "fontSize": size},
-                      {"type": "UITextLine", "format": fmt, "sources": sources,
-                       "emptyWithSources": empty_with_sources}])
+    component = {"type": "UITextLine", "format": fmt, "sources": sources, "emptyWithSources": empty_with_sources}
+    if fmt in LINE_TERMS:
+        component["term"] = LINE_TERMS[fmt]
+    return obj(name, [{"type": "Text", "text": "", "fontSize": size}, component])
 
 
 def picture_name(name, image):

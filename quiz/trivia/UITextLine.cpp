@@ -1,14 +1,22 @@
 #include "quiz/trivia/UITextLine.h"
 
+#include <optional>
+
+#include "platform/localisation/Localization.h"
+
 namespace Zelvora {
 
 void UITextLine::Describe(engine::Schema<UITextLine>& s) {
     s.field("format", &UITextLine::format)
+        .field("term", &UITextLine::term)
         .field("sources", &UITextLine::sources)
         .field("emptyWithSources", &UITextLine::emptyWithSources);
 }
 
 std::string UITextLine::Compose() const {
+    std::optional<std::string> phrase;
+    if (!term.empty()) phrase = platform::Localization::Instance().GetTranslation(term);
+    const std::string& format = phrase ? *phrase : this->format;
     std::string out;
     out.reserve(format.size() + 16);
     for (std::size_t i = 0; i < format.size(); ++i) {

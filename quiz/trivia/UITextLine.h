@@ -15,13 +15,15 @@ namespace Zelvora {
 
 class UITextLine : public engine::Component {
   public:
-    // `format` with each "{k}" (k from 1) replaced by the text of source k; "" for a missing source.
+    // The format (the phrase of `term` in the current language when the tables have one, else `format`)
+    // with each "{k}" (k from 1) replaced by the text of source k; "" for a missing source.
     std::string Compose() const;
 
     void LateUpdate() override;
     static void Describe(engine::Schema<UITextLine>& s);
 
     std::string format;
+    std::string term;  // a localisation term; "" keeps `format`
     std::vector<engine::Ref<engine::Text>> sources;
     // The line stays empty (and so is not drawn) while every source is empty.
     bool emptyWithSources = false;

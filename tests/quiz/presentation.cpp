@@ -10,6 +10,7 @@
 #include "quiz/UIRanking.h"
 #include "quiz/trivia/UIPictureName.h"
 #include "quiz/trivia/UITextLine.h"
+#include "platform/localisation/Localization.h"
 #include "quiz/trivia/ZelAnimateColors.h"
 #include "quiz/trivia/ZelAnimateUI.h"
 #include "quiz/trivia/ZelDynamicGrid.h"
@@ -301,6 +302,24 @@ TEST_F(QuizTest, AScreenLineJoinsItsLabelWithTheTextsTheGameWrites) {
         e().Frame();
         EXPECT_EQ(TextAt("Line"), c.shown);
     }
+    // A line with a term takes its label from the current language's table; without a phrase there, the
+    // format stays.
+    line->format = "{1} · score {2}";
+    line->term = "Quiz/PlayerLine";
+    struct Language {
+        const char* name;
+        const char* shown;
+    } languages[] = {{"Japanese", "Player 2 · スコア 12.5 · ライフ "}, {"English", "Player 2 · score 12.5 · lives "}};
+    for (const Language& l : languages) {
+        platform::Localization::Instance().SetLanguage(l.name);
+        e().Frame();
+        EXPECT_EQ(TextAt("Line"), l.shown) << l.name;
+    }
+    line->term = "Quiz/NoSuchTerm";
+    e().Frame();
+    EXPECT_EQ(TextAt("Line"), "Player 2 · score 12.5");
+    line->term.clear();
+
     // A line whose sources are all empty stays empty (the timer's while no question is asked), and
     // shows what the game writes into them in the next frame.
     line->format = "time {1} s";
