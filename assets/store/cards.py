@@ -12,9 +12,10 @@ flat area and no tiled pattern.
 import hashlib
 import math
 import os
+import sys
 import random
-import struct
-import zlib
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import pngfile  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -90,20 +91,7 @@ class Canvas:
                 self.span(y, round(cx - outer), round(cx + outer), colour)
 
     def png(self):
-        rows = bytearray()
-        stride = self.width * 3
-        for y in range(self.height):
-            rows.append(0)
-            rows.extend(self.pixels[y * stride:(y + 1) * stride])
-
-        def chunk(kind, data):
-            body = kind + data
-            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
-        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-                + chunk(b"IEND", b""))
-
+        return pngfile.encode(self.width, self.height, self.pixels, 3)
 
 def seeded(name):
     return random.Random(int.from_bytes(hashlib.sha256(name.encode()).digest()[:8], "big"))

@@ -31,10 +31,11 @@ import struct
 import subprocess
 import sys
 import zipfile
-import zlib
 
 sys.dont_write_bytecode = True  # keep the served folder free of caches
 import cards  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import pngfile  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ZIP_TIME = (2024, 1, 1, 0, 0, 0)
@@ -59,21 +60,7 @@ PERIODIC_SCENE = "ARScene - PeriodicTable"
 # ---- media ------------------------------------------------------------------------------------------
 
 def png(width, height, pixel):
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows.extend(pixel(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-            + chunk(b"IEND", b""))
-
-
+    return pngfile.from_pixels(width, height, pixel)
 def card_picture(seed):
     """A 64 x 64 card: a coloured disc on a pale ground, the colour taken from the name."""
     h = hashlib.sha256(seed.encode()).digest()

@@ -5,8 +5,9 @@ Standard library only: each picture is a function of the pixel position, written
 Run it again after changing a picture; the output is deterministic.
 """
 import os
-import struct
-import zlib
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../.."))
+import pngfile  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -23,22 +24,8 @@ CLEAR = (0, 0, 0, 0)
 
 
 def write_png(name, width, height, pixel):
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)  # no filter
-        for x in range(width):
-            rows.extend(pixel(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
     with open(os.path.join(HERE, name + ".png"), "wb") as f:
-        f.write(png)
-
-
+        f.write(pngfile.from_pixels(width, height, pixel))
 def inside_rect(x, y, left, top, right, bottom):
     return left <= x < right and top <= y < bottom
 
