@@ -3,6 +3,8 @@
 namespace engine {
 
 void Input::BeginFrame() {
+    text_.swap(queuedText_);
+    queuedText_.clear();
     down_.clear();
     up_.clear();
     for (Key k : queuedDown_) {

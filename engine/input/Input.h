@@ -26,6 +26,8 @@ public:
     void QueueKeyDown(Key key) { queuedDown_.push_back(key); }
     void QueueKeyUp(Key key) { queuedUp_.push_back(key); }
     void QueueTouches(std::vector<Touch> touches) { queuedTouches_ = std::move(touches); hasQueuedTouches_ = true; }
+    // Text typed since the last frame, UTF-8 (the window's text events; what input fields insert).
+    void QueueText(const std::string& utf8) { queuedText_ += utf8; }
     void QueuePointer(Vec2 position, bool down) { queuedPointer_ = position; queuedPointerDown_ = down; hasQueuedPointer_ = true; }
 
     // Read during the frame.
@@ -35,6 +37,7 @@ public:
     int touchCount() const { return int(touches_.size()); }
     const Touch& GetTouch(int i) const { return touches_.at(i); }
     const std::vector<Touch>& touches() const { return touches_; }
+    const std::string& inputString() const { return text_; }
     Vec2 mousePosition() const { return pointer_; }
     bool GetMouseButton() const { return pointerDown_; }
     bool GetMouseButtonDown() const { return pointerDown_ && !pointerWasDown_; }
@@ -49,6 +52,7 @@ private:
     std::vector<Key> queuedDown_, queuedUp_;
     std::unordered_set<int> down_, up_, held_;
     std::vector<Touch> queuedTouches_, touches_;
+    std::string queuedText_, text_;
     bool hasQueuedTouches_ = false;
     Vec2 queuedPointer_{0, 0}, pointer_{0, 0};
     bool queuedPointerDown_ = false, pointerDown_ = false, pointerWasDown_ = false, hasQueuedPointer_ = false;
