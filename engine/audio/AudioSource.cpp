@@ -1,6 +1,7 @@
 #include "engine/audio/AudioSource.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -16,6 +17,11 @@ constexpr float kSilenceDb = -80.0f;
 
 float ToDb(float linear) {
     return linear > 0 ? 20.0f * std::log10(linear) : -std::numeric_limits<float>::infinity();
+}
+
+std::uint64_t NextPlaybackId() {
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
 }
 
 }  // namespace
@@ -44,6 +50,8 @@ void AudioSource::Play() {
     paused_ = false;
     playingClip_ = clip;
     playing_ = clip != nullptr;
+    playbackId_ = NextPlaybackId();
+    playbackStart_ = 0;
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> shot, float volumeScale) {
@@ -56,7 +64,7 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> shot, float volumeScale
         return;
     }
     float length = shot->length();
-    oneShots_.push_back({std::move(shot), volumeScale, length});
+    oneShots_.push_back({std::move(shot), volumeScale, length, NextPlaybackId()});
 }
 
 void AudioSource::Stop() {
@@ -82,11 +90,10 @@ bool AudioSource::isPlaying() const {
 
 void AudioSource::SetTime(float seconds) {
     float length = clip ? clip->length() : 0.0f;
-    if (!std::isfinite(seconds) || length <= 0) {
-        time_ = 0;
-        return;
-    }
-    time_ = std::clamp(seconds, 0.0f, std::nextafter(length, 0.0f));
+    time_ = !std::isfinite(seconds) || length <= 0 ? 0.0f
+                                                   : std::clamp(seconds, 0.0f, std::nextafter(length, 0.0f));
+    playbackId_ = NextPlaybackId();
+    playbackStart_ = time_;
 }
 
 float AudioSource::effectiveGainDb() const {
@@ -126,7 +133,7 @@ void AudioSource::Advance(float seconds) {
         }
     }
     for (auto& v : oneShots_) v.remaining -= step;
-    std::erase_if(oneShots_, [](const Voice& v) { return v.remaining <= 0; });
+    std::erase_if(oneShots_, [](const OneShot& v) { return v.remaining <= 0; });
 }
 
 void AudioSource::OnEnable() {

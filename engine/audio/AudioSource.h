@@ -5,7 +5,9 @@
 //
 // A disabled source (or one on an inactive object) cannot play; disabling a source stops it, and with
 // playOnAwake it starts again each time it is enabled.
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,21 @@ class AudioSource : public Component {
     // Called by the audio system each frame with unscaled seconds.
     void Advance(float seconds);
 
+    // What an output device reads to sound the source. A playback id names one run of the main clip
+    // from one place: Play() and SetTime() start a new one, so a device that knows the id keeps its own
+    // position and one that does not starts at playbackStart(). Ids are unique in the process.
+    struct OneShot {
+        std::shared_ptr<AudioClip> clip;
+        float volumeScale = 1.0f;
+        float remaining = 0;  // seconds
+        std::uint64_t id = 0;
+    };
+    bool mainClipPlaying() const { return playing_ && clip && clip == playingClip_; }
+    std::uint64_t playbackId() const { return playbackId_; }
+    float playbackStart() const { return playbackStart_; }
+    std::span<const OneShot> oneShots() const { return oneShots_; }
+    float playbackRate() const { return rate(); }
+
     void OnEnable() override;
     void OnDisable() override;
 
@@ -56,18 +73,15 @@ class AudioSource : public Component {
     std::string outputParameter;  // e.g. "MusicVolume"
 
   private:
-    struct Voice {
-        std::shared_ptr<AudioClip> clip;
-        float volumeScale = 1.0f;
-        float remaining = 0;  // seconds
-    };
     float rate() const;
 
     bool playing_ = false;
     bool paused_ = false;
     float time_ = 0;
     std::shared_ptr<AudioClip> playingClip_;  // the clip Play() started; a new `clip` stops playback
-    std::vector<Voice> oneShots_;
+    std::uint64_t playbackId_ = 0;
+    float playbackStart_ = 0;
+    std::vector<OneShot> oneShots_;
 };
 
 }  // namespace engine

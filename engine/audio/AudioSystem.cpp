@@ -14,15 +14,23 @@ namespace {
 
 struct Device {
     std::vector<Ref<AudioSource>> sources;
+    std::shared_ptr<AudioOutput> output;
+    std::vector<AudioSource*> live;  // reused each frame
 
     void Step(Engine& engine) {
-        if (AudioListener::pause) return;
-        float dt = engine.time().unscaledDeltaTime;
-        // A source may stop or disable others while it advances.
-        auto current = sources;
-        for (auto& s : current)
-            if (AudioSource* source = s.get()) source->Advance(dt);
+        if (!AudioListener::pause) {
+            float dt = engine.time().unscaledDeltaTime;
+            // A source may stop or disable others while it advances.
+            auto current = sources;
+            for (auto& s : current)
+                if (AudioSource* source = s.get()) source->Advance(dt);
+        }
         std::erase_if(sources, [](const Ref<AudioSource>& s) { return !s; });
+        if (!output) return;
+        live.clear();
+        for (auto& s : sources)
+            if (AudioSource* source = s.get()) live.push_back(source);
+        output->Update(live, AudioListener::pause);
     }
 };
 
@@ -47,6 +55,14 @@ std::shared_ptr<Device> DeviceOf(Engine& engine) {
 
 void AudioSystem::Attach(Engine& engine) {
     DeviceOf(engine);
+}
+
+void AudioSystem::SetOutput(Engine& engine, std::shared_ptr<AudioOutput> output) {
+    DeviceOf(engine)->output = std::move(output);
+}
+
+AudioOutput* AudioSystem::output(Engine& engine) {
+    return DeviceOf(engine)->output.get();
 }
 
 void AudioSystem::Add(Engine& engine, AudioSource& source) {

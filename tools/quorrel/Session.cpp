@@ -6,10 +6,12 @@
 #include "engine/config/Settings.h"
 #include "engine/log/Log.h"
 #include "engine/storage/Paths.h"
+#include "platform/audio/AudioDevice.h"
 #include "quiz/Register.h"
 #include "tools/quorrel/ArCommands.h"
 #include "tools/quorrel/CameraCommands.h"
 #include "tools/quorrel/ContentCommands.h"
+#include "tools/quorrel/MicCommand.h"
 #include "tools/quorrel/QuizCommands.h"
 
 namespace quorrel {
@@ -38,7 +40,12 @@ std::unique_ptr<Session> Session::Open(const SessionOptions& options, std::strin
     RegisterArComponents();
     AddArCommands();
     AddCameraCommands();
+    AddMicCommand();
     StartCameraFromSettings(*s);
+    if (options.audio) {
+        platform::OpenAudioOutput(*s->engine_, engine::Settings::Instance());
+        platform::OpenMicrophone(*s->engine_);
+    }
     if (!StartApp(*s->engine_, options.startScene)) {
         error = "the scene '" + options.startScene + "' could not be loaded (see the log above)";
         return nullptr;

@@ -16,6 +16,7 @@ struct SessionOptions {
     std::string settingsFile;  // "" → the default settings file, which may be absent
     std::string cameraSource;     // "" → the camera.source setting
     std::string calibrationFile;  // "" → the camera.calibrationFile setting
+    bool audio = false;  // sound through the audio.device setting and the system's microphone
 };
 
 class Session {

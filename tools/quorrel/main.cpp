@@ -1,6 +1,6 @@
 // quorrel: the command-line front end.
 //   quorrel play [--scene NAME] [--script FILE] [--data DIR] [--settings FILE] [--camera SOURCE]
-//                [--calibration FILE]
+//                [--calibration FILE] [--audio]
 //   quorrel demo [--settings FILE]
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -131,6 +131,8 @@ int main(int argc, char** argv) {
                      "Recognise cards in these camera frames: an image folder, images a.png,b.png, a video "
                      "file or device:N");
     play->add_option("--calibration", options.calibrationFile, "The camera's OpenCV calibration file");
+    play->add_flag("--audio", options.audio,
+                   "Play sound through the audio device (the audio.device setting) and hear the microphone");
 
     SessionOptions demoOptions;
     auto* demo = app.add_subcommand("demo", "Walk through the start-up road of a new device");
