@@ -67,16 +67,46 @@ void AudioRenderer::Render(float* out, int frames) {
     for (int i = 0, n = frames * channels_; i < n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
+namespace {
+
+// One device frame from clip frame `pos` (interpolated towards the next frame, which for the last frame
+// is the first again in a loop and silence otherwise).
+inline void MixFrame(const float* data, int length, int cc, bool loop, double pos, float gain, float* o,
+                     int channels) {
+    const int i0 = int(pos);
+    const float frac = float(pos - i0);
+    const bool past = i0 + 1 >= length;
+    const float* a = data + std::size_t(i0) * cc;
+    const float* b = data + std::size_t(past ? 0 : i0 + 1) * cc;
+    auto at = [&](int c) {
+        const float next = past && !loop ? 0.0f : b[c];
+        return a[c] + (next - a[c]) * frac;
+    };
+    if (channels == 1) {
+        float sum = 0;
+        for (int c = 0; c < cc; ++c) sum += at(c);
+        o[0] += gain * sum / float(cc);
+    } else if (cc == 1) {
+        const float value = gain * at(0);
+        for (int c = 0; c < channels; ++c) o[c] += value;
+    } else {
+        for (int c = 0; c < std::min(cc, channels); ++c) o[c] += gain * at(c);
+    }
+}
+
+}  // namespace
+
 void AudioRenderer::Mix(Voice& v, float* out, int frames) {
     const AudioClip& clip = *v.clip;
     const float* data = clip.samples.data();
     const int length = clip.samplesCount();
     const int cc = clip.channels;
     const double end = length;
+    const double step = v.step;
     double pos = v.position;
     if (v.gain <= 0.0f) {
         // Silent (muted, at the floor) but time goes on.
-        pos += v.step * frames;
+        pos += step * frames;
         if (pos >= end) {
             if (v.loop)
                 pos = std::fmod(pos, end);
@@ -87,7 +117,8 @@ void AudioRenderer::Mix(Voice& v, float* out, int frames) {
         return;
     }
     const float gain = v.gain;
-    for (int f = 0; f < frames; ++f) {
+    int f = 0;
+    while (f < frames) {
         if (pos >= end) {
             if (!v.loop) {
                 v.finished = true;
@@ -95,31 +126,38 @@ void AudioRenderer::Mix(Voice& v, float* out, int frames) {
             }
             pos = std::fmod(pos, end);
         }
-        const int i0 = int(pos);
-        const float frac = float(pos - i0);
-        int i1 = i0 + 1;
-        // The frame after the last is the first again for a loop, silence otherwise.
-        const bool past = i1 >= length;
-        if (past) i1 = 0;
-        const float* a = data + std::size_t(i0) * cc;
-        const float* b = data + std::size_t(i1) * cc;
-        float* o = out + std::size_t(f) * channels_;
-        if (channels_ == 1) {
-            float sum = 0;
-            for (int c = 0; c < cc; ++c) {
-                float next = past && !v.loop ? 0.0f : b[c];
-                sum += a[c] + (next - a[c]) * frac;
-            }
-            o[0] += gain * sum / float(cc);
-        } else {
-            for (int c = 0; c < channels_; ++c) {
-                if (cc > 1 && c >= cc) break;
-                const int k = cc == 1 ? 0 : c;
-                float next = past && !v.loop ? 0.0f : b[k];
-                o[c] += gain * (a[k] + (next - a[k]) * frac);
-            }
+        // Frames that stay clear of the clip's last frame need no wrap or end test; one frame of margin
+        // keeps rounding in the running position from reaching past the data.
+        int clear = frames - f;
+        if (step > 0) clear = int(std::min<double>(clear, std::ceil((end - 1 - pos) / step) - 1));
+        if (clear <= 0) {
+            MixFrame(data, length, cc, v.loop, pos, gain, out + std::size_t(f) * channels_, channels_);
+            pos += step;
+            ++f;
+            continue;
         }
-        pos += v.step;
+        float* o = out + std::size_t(f) * channels_;
+        if (cc == 1 && channels_ == 2) {
+            for (int k = 0; k < clear; ++k, pos += step, o += 2) {
+                const int i = int(pos);
+                const float frac = float(pos - i);
+                const float value = gain * (data[i] + (data[i + 1] - data[i]) * frac);
+                o[0] += value;
+                o[1] += value;
+            }
+        } else if (cc == 2 && channels_ == 2) {
+            for (int k = 0; k < clear; ++k, pos += step, o += 2) {
+                const int i = int(pos);
+                const float frac = float(pos - i);
+                const float* a = data + 2 * std::size_t(i);
+                o[0] += gain * (a[0] + (a[2] - a[0]) * frac);
+                o[1] += gain * (a[1] + (a[3] - a[1]) * frac);
+            }
+        } else {
+            for (int k = 0; k < clear; ++k, pos += step, o += channels_)
+                MixFrame(data, length, cc, v.loop, pos, gain, o, channels_);
+        }
+        f += clear;
     }
     v.position = pos;
 }
