@@ -22,6 +22,7 @@ AudioRenderer::Voice& AudioRenderer::Find(std::uint64_t id, const std::shared_pt
     for (auto& v : voices_)
         if (v.id == id && v.clip == clip) return v;
     Voice& v = voices_.emplace_back();
+    v.fresh = true;
     v.id = id;
     v.clip = clip;
     v.position = std::max(0.0, double(startSeconds) * clip->frequency);
@@ -42,6 +43,7 @@ void AudioRenderer::Sync(std::span<AudioSource* const> sources, bool paused) {
             Voice& v = Find(s->playbackId(), s->clip, s->playbackStart());
             v.seen = true;
             v.gain = gain;
+            v.StartAtGain();
             v.loop = s->loop;
             v.paused = held;
             v.step = double(v.clip->frequency) * rate / frequency_;
@@ -51,6 +53,7 @@ void AudioRenderer::Sync(std::span<AudioSource* const> sources, bool paused) {
             Voice& v = Find(shot.id, shot.clip, 0);
             v.seen = true;
             v.gain = gain * std::max(shot.volumeScale, 0.0f);
+            v.StartAtGain();
             v.loop = false;
             v.paused = held;
             v.step = double(v.clip->frequency) * rate / frequency_;
@@ -104,9 +107,33 @@ void AudioRenderer::Mix(Voice& v, float* out, int frames) {
     const double end = length;
     const double step = v.step;
     double pos = v.position;
+    int f = 0;
+    if (v.applied != v.gain) {
+        // A level that changes (a fade, a mute) moves there over a few milliseconds instead of
+        // stepping, which would click.
+        const int ramp = std::min(frames, kRampFrames);
+        const float from = v.applied;
+        for (; f < ramp; ++f) {
+            if (pos >= end) {
+                if (!v.loop) {
+                    v.finished = true;
+                    break;
+                }
+                pos = std::fmod(pos, end);
+            }
+            const float g = from + (v.gain - from) * float(f + 1) / float(ramp);
+            MixFrame(data, length, cc, v.loop, pos, g, out + std::size_t(f) * channels_, channels_);
+            pos += step;
+        }
+        v.applied = v.gain;
+        if (v.finished) {
+            v.position = pos;
+            return;
+        }
+    }
     if (v.gain <= 0.0f) {
         // Silent (muted, at the floor) but time goes on.
-        pos += step * frames;
+        pos += step * (frames - f);
         if (pos >= end) {
             if (v.loop)
                 pos = std::fmod(pos, end);
@@ -117,7 +144,6 @@ void AudioRenderer::Mix(Voice& v, float* out, int frames) {
         return;
     }
     const float gain = v.gain;
-    int f = 0;
     while (f < frames) {
         if (pos >= end) {
             if (!v.loop) {

@@ -10,7 +10,8 @@
 // Each voice plays from its own position at the device's pace; the engine's view of time (a source's
 // time, the end of a clip, a loop) stays with the null device's bookkeeping in the animate phase. A
 // voice starts where its source's playback began (Play, SetTime) and is dropped once the source no
-// longer lists that playback. Clips are resampled by linear interpolation (clip rate × pitch).
+// longer lists that playback. Clips are resampled by linear interpolation (clip rate × pitch). A level
+// that changes while a voice plays ramps over 256 frames.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -42,11 +43,18 @@ class AudioRenderer {
         double position = 0;  // in clip frames
         double step = 1;      // clip frames per device frame
         float gain = 1;       // linear
+        float applied = 0;    // the gain the last buffer ended at
+        bool fresh = false;   // not mixed yet: starts at its gain, without a ramp
         bool loop = false;
         bool paused = false;
         bool finished = false;  // a non-looping voice that reached its end
         bool seen = false;
+        void StartAtGain() {
+            if (fresh) applied = gain;
+            fresh = false;
+        }
     };
+    static constexpr int kRampFrames = 256;
     Voice& Find(std::uint64_t id, const std::shared_ptr<AudioClip>& clip, float startSeconds);
     void Mix(Voice& v, float* out, int frames);
 

@@ -165,6 +165,42 @@ TEST_F(DiskOutput, PauseHoldsEveryVoiceSilent) {
     EXPECT_TRUE(got.empty()) << "a paused source sounds nothing";
 }
 
+TEST_F(DiskOutput, ALevelChangeRampsInsteadOfStepping) {
+    Open();
+    auto steady = AudioClip::Create("steady", 4800, 1, 48000);
+    std::fill(steady->samples.begin(), steady->samples.end(), 0.5f);
+    auto* s = Source(steady);
+    s->loop = true;
+    s->Play();
+    engine.Frame(0.01f);
+    auto waitFrames = [&](std::uint64_t n) {
+        const std::uint64_t from = out->framesRendered();
+        ASSERT_TRUE(PollUntil(nullptr, [&] { return out->framesRendered() >= from + n; }));
+    };
+    waitFrames(4096);
+    s->volume = 0.5f;
+    engine.Frame(0.01f);
+    waitFrames(4096);
+    s->mute = true;
+    engine.Frame(0.01f);
+    waitFrames(4096);
+    AudioSystem::SetOutput(engine, nullptr);
+    out.reset();
+
+    auto all = ReadFloats(file);
+    std::size_t first = 0;
+    while (first < all.size() && all[first] == 0.0f) ++first;
+    ASSERT_LT(first, all.size());
+    EXPECT_EQ(all[first], 0.5f) << "a new voice starts at its level";
+    bool halved = false;
+    for (std::size_t i = first + 2; i < all.size(); i += 2) {
+        ASSERT_LT(std::abs(all[i] - all[i - 2]), 0.01f) << "a step at frame " << i / 2;
+        halved = halved || std::abs(all[i] - 0.25f) < 1e-6f;
+    }
+    EXPECT_TRUE(halved) << "-6 dB reached";
+    EXPECT_EQ(all.back(), 0.0f) << "muted in the end";
+}
+
 // Without a usable device the app runs on the null device, saying so once.
 TEST(AudioOutputFallback, NoDeviceLeavesTheNullDevice) {
     EnvVar driver{"SDL_AUDIODRIVER", "no-such-driver"};
