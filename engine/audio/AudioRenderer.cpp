@@ -155,7 +155,10 @@ void AudioRenderer::Mix(Voice& v, float* out, int frames) {
         // Frames that stay clear of the clip's last frame need no wrap or end test; one frame of margin
         // keeps rounding in the running position from reaching past the data.
         int clear = frames - f;
-        if (step > 0) clear = int(std::min<double>(clear, std::ceil((end - 1 - pos) / step) - 1));
+        if (step > 0)
+            clear = int(std::min<double>(clear, std::ceil((end - 1 - pos) / step) - 1));
+        else if (pos >= end - 1)
+            clear = 0;  // standing still (pitch 0) on the last frame
         if (clear <= 0) {
             MixFrame(data, length, cc, v.loop, pos, gain, out + std::size_t(f) * channels_, channels_);
             pos += step;
