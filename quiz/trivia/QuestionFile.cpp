@@ -49,7 +49,7 @@ std::string InnerText(const pugi::xml_node& node) {
     return out;
 }
 
-// The deepest element of the document, walked without recursion; false, with `error`, past the limit.
+// False, with `error` naming where, when elements nest deeper than kMaxDepth; walked without recursion.
 bool CheckDepth(const pugi::xml_document& doc, std::string& error) {
     int depth = 0;
     pugi::xml_node at = doc.first_child();
