@@ -49,7 +49,8 @@ void LoadXml10000(benchmark::State& state) {
     const std::string& text = FileText();
     std::vector<Question> list;
     for (auto _ : state) {
-        if (!LoadQuestionsInto(list, text, false, 4, "bench")) state.SkipWithError("the file did not load");
+        if (!LoadQuestionsInto(list, text, false, 4, true, "bench"))
+            state.SkipWithError("the file did not load");
         benchmark::DoNotOptimize(list.data());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
@@ -93,10 +94,10 @@ void PythonElementTree10000(benchmark::State& state) {
     std::vector<double> ours;
     std::vector<Question> list;
     for (int i = 0; i < 3; ++i)
-        LoadQuestionsInto(list, FileText(), false, 4, "bench");  // warm, as Python's runs are
+        LoadQuestionsInto(list, FileText(), false, 4, true, "bench");  // warm, as Python's runs are
     for (int i = 0; i < 15; ++i) {
         auto t = std::chrono::steady_clock::now();
-        LoadQuestionsInto(list, FileText(), false, 4, "bench");
+        LoadQuestionsInto(list, FileText(), false, 4, true, "bench");
         ours.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count());
     }

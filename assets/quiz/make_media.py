@@ -68,6 +68,26 @@ pictures = {
 }
 sounds = {"ding": [880], "chime": [660, 990], "low": [220]}
 
+def flag(kind):
+    """The ranking's small country flags, 48 x 32."""
+    def pixel(x, y):
+        if kind == "gb":
+            if abs(x - 23.5) < 3 or abs(y - 15.5) < 3:
+                return (200, 16, 46, 255)
+            if abs(x - 23.5) < 5 or abs(y - 15.5) < 5:
+                return (255, 255, 255, 255)
+            return (1, 33, 105, 255)
+        if kind == "fi":
+            return (0, 53, 128, 255) if (12 <= x < 20 or 12 <= y < 20) else (255, 255, 255, 255)
+        if kind == "de":
+            return [(0, 0, 0, 255), (221, 0, 0, 255), (255, 206, 0, 255)][min(2, y * 3 // 32)]
+        return [(0, 0, 0, 255), (253, 218, 36, 255), (239, 51, 64, 255)][min(2, x * 3 // 48)]
+    return pixel
+
+
+for code in ("gb", "de", "fi", "be"):
+    write_png(os.path.join(RESOURCES, "Images", "Flags", code + ".png"), 48, 32, flag(code))
+
 for name, pixel in pictures.items():
     write_png(os.path.join(RESOURCES, "Images", name + ".png"), 64, 64, pixel)
     write_png(os.path.join(HERE, "media", name + ".png"), 64, 64, pixel)

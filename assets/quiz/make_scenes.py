@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the quiz scenes into assets/scenes: the quiz menu (CS_StartMenu), the question-file quiz
-(CS_Game), the arithmetic quiz (CS_Arithmetic), the category grid (CS_Categories) and the category
-wheel (CS_CategoryWheel). The four games share one screen layout, built here once.
+(CS_Game), the arithmetic quiz (CS_Arithmetic), the category grid (CS_Categories), the category
+wheel (CS_CategoryWheel) and the picture quiz of authored question assets (CS_Pictures). The five games
+share one screen layout, built here once.
 
 Run it again after changing a layout; the output is deterministic.
 """
@@ -41,6 +42,7 @@ LINE_TERMS = {
     "bonus {1} points": "Quiz/Bonus",
     "time left {1} s": "Quiz/TimeLeft",
     "question {1}": "Quiz/Question",
+    "{1}. {2}, {3} · {4} points · {5} podiums": "Quiz/RankingRow",
 }
 
 
@@ -74,6 +76,47 @@ def button(name, label, on_click, components=(), children=()):
 
 def call(op, arg=None):
     return bind(CONTROLLER, "ZelGameController", op, arg)
+
+
+def localized(name, term, value, size=24, **extra):
+    """A text that shows the phrase of `term` in the current language (`value` is the English one)."""
+    return obj(name, [{"type": "Text", "text": value, "fontSize": size}, {"type": "Localize", "term": term}], **extra)
+
+
+def localized_button(name, term, label, on_click, components=(), children=()):
+    return obj(name, [{"type": "Image"}, {"type": "Button", "onClick": on_click}, *components],
+               [localized("Text", term, label, 26), *children])
+
+
+# Colours a heading cycles through while it is shown.
+CHEER_COLOURS = [[1, 0.8, 0.2, 1], [1, 0.45, 0.3, 1], [0.9, 0.35, 0.8, 1], [0.35, 0.7, 1, 1]]
+
+
+def cheering(heading):
+    heading["components"].append({"type": "ZelAnimateColors", "colorList": CHEER_COLOURS, "changeTime": 0.5,
+                                  "changeSpeed": 4})
+    return heading
+
+
+def pause_controls():
+    """The game's pause: a button that freezes game time (the timer, the follow-ups' waits) and a screen
+    whose intro plays on real time, with the resume button selected for keyboard play."""
+    button_ = localized_button("PauseButton", "Quiz/Pause", "Pause", [
+        bind("Pause", "ZelPause", "Pause"), show("Canvas/PauseScreen", True),
+        bind("Canvas/PauseScreen", "ZelPlaySound", "PlaySound")])
+    screen = obj("PauseScreen", [
+        {"type": "Animation", "clipName": "PauseIntro", "clipLength": 0.4, "playAutomatically": False},
+        {"type": "ZelAnimateUI", "introAnimation": {"name": "PauseIntro", "length": 0.4}},
+        {"type": "ZelSelectButton", "selectedButton": "Canvas/PauseScreen/ResumeButton", "forceSelect": True},
+        {"type": "ZelPlaySound", "sound": "Sounds/chime", "soundSourceTag": "Sound", "playOnStart": False},
+    ], [
+        localized("Heading", "Quiz/Paused", "Paused", 34),
+        localized("Hint", "Quiz/PausedHint", "The game is waiting for you: the clock has stopped.", 20),
+        localized_button("ResumeButton", "Quiz/Resume", "Resume", [
+            bind("Canvas/PauseScreen", "ZelSelectButton", "RevertSelection"), show("Canvas/PauseScreen", False),
+            bind("Pause", "ZelPause", "Resume")]),
+    ], active=False)
+    return obj("Pause", [{"type": "ZelPause", "pauseOnStart": False}]), button_, screen
 
 
 def leave_button(name, label, scene, path):
@@ -181,8 +224,10 @@ def game_layout(title, controller, extra_roots=(), start_screen=True, victory_bu
         victory_buttons = [button("AgainButton", "Play again", [call("Restart")]),
                            button("MenuButton", "Quiz menu", [call("MainMenu")])]
 
+    pause, pause_button, pause_screen = pause_controls()
     canvas = obj("Canvas", [{"type": "Canvas"}], [
         text("Title", title, 36),
+        pause_button,
         obj("PlayersObject", children=slots),
         obj("Turn", [{"type": "Text", "text": "", "fontSize": 24}, {"type": "ZelTurnText"}]),
         obj("BonusRow", children=[line("Line", "bonus {1} points", ["Canvas/BonusRow/Bonus/Text"],
@@ -219,7 +264,7 @@ def game_layout(title, controller, extra_roots=(), start_screen=True, victory_bu
             button("MenuButton", "Quiz menu", [call("MainMenu")]),
         ]),
         obj("Victory", active=False, children=[
-            text("Heading", "Well done!", 34),
+            cheering(text("Heading", "Well done!", 34)),
             obj("ScoreTexts", children=[text("TextScore", "Score:"), text("TextHighScore", "High score:"),
                                         obj("Players", children=rows), *victory_progress]),
             text("TextResult", "", 28),
@@ -235,6 +280,7 @@ def game_layout(title, controller, extra_roots=(), start_screen=True, victory_bu
             text("Text", ""),
             button("CloseButton", "OK", [show("Canvas/LoadError", False)]),
         ]),
+        pause_screen,
     ])
 
     return {"objects": [
@@ -242,6 +288,7 @@ def game_layout(title, controller, extra_roots=(), start_screen=True, victory_bu
         obj("SoundSource", [{"type": "AudioSource", "playOnAwake": False}], tag="Sound"),
         obj("Menu", [{"type": "AndroidApplicationExit", "directExitToScene": True, "sceneName": "CS_StartMenu"}]),
         music(),
+        pause,
         *extra_roots,
         canvas,
     ]}
@@ -259,18 +306,72 @@ def start_menu():
     champion["components"].append({"type": "ZelLockLevelButton", "recordKey": "CS_GameHighScore", "valueToUnlock": 1000,
                                    "lockedMessage": "Get 1000 points in Single Player"})
     buttons.append(champion)
+    pictures = leave_button("PicturesButton", "Picture quiz", "CS_Pictures", "Canvas/Buttons/PicturesButton")
+    pictures["children"][0]["components"].append({"type": "Localize", "term": "Quiz/PictureQuiz"})
+    buttons.append(pictures)
     return {"objects": [
         obj("SoundSource", [{"type": "AudioSource", "playOnAwake": False}], tag="Sound"),
         music(),
         obj("Menu", [{"type": "AndroidApplicationExit", "directExitToScene": True, "sceneName": "HomeScene"}]),
         obj("Canvas", [{"type": "Canvas"}], [
-            text("Title", "Quiz Games", 40),
+            cheering(text("Title", "Quiz Games", 40)),
             obj("Buttons", [{"type": "GridLayoutGroup", "constraintCount": 3}, {"type": "ZelDynamicGrid"}], buttons),
             button("SoundButton", "Music on / off", [bind("Canvas/SoundButton", "ZelToggleSound", "ToggleSound")],
                    [{"type": "ZelToggleSound", "soundObjectTag": "Music", "playerPref": "SoundVolume"}]),
+            localized_button("ChampionsButton", "Quiz/Champions", "Champions", [show("Canvas/Champions", True)]),
             leave_button("BackButton", "Back", "HomeScene", "Canvas/BackButton"),
+            localized_button("QuitButton", "Quiz/Quit", "Quit", [bind("Canvas/QuitButton", "ZelExitApp", "ExitApp")],
+                             [{"type": "ZelExitApp"}]),
+            champions_screen("Canvas/Champions"),
         ]),
     ]}
+
+
+CHAMPIONS = [
+    {"ranking": 1, "driver": "Mia", "constructor": "Owls class", "score": 2400, "podium": 5, "country": "fi",
+     "icon": "Images/star", "win": ["Space", "Plants"]},
+    {"ranking": 2, "driver": "Ben", "constructor": "Foxes class", "score": 2150, "podium": 4, "country": "gb",
+     "icon": "Images/star", "win": ["Animals"]},
+    {"ranking": 3, "driver": "Lea", "constructor": "Owls class", "score": 1900, "podium": 3, "country": "de",
+     "icon": "Images/planet", "win": ["Colours"]},
+    {"ranking": 4, "driver": "Tom", "constructor": "Bears class", "score": 1500, "podium": 2, "country": "be",
+     "icon": "Images/leaf", "win": []},
+]
+
+
+def champions_screen(path):
+    """The ranking of the quiz champions: one row per champion, rebuilt each time the screen opens, with
+    the quizzes each has won below the row. The rows' numbers are drawn as one line per row."""
+    row = path + "/List/Row"
+
+    def field(name):
+        return obj(name, [{"type": "Text", "text": "", "enabled": False}])
+
+    template = obj("Row", [
+        {"type": "UIRankingSlot", "m_TextRanking": row + "/Rank", "m_TextDriver": row + "/Driver",
+         "m_TextConstructor": row + "/Constructor", "m_TextScore": row + "/Score", "m_TextPodium": row + "/Podium",
+         "m_Flag": row + "/Flag", "m_ImageCar": row + "/Picture", "m_WinListRoot": row + "/Wins"},
+    ], [
+        field("Rank"), field("Driver"), field("Constructor"), field("Score"), field("Podium"),
+        line("Line", "{1}. {2}, {3} · {4} points · {5} podiums",
+             [row + "/Rank", row + "/Driver", row + "/Constructor", row + "/Score", row + "/Podium"]),
+        obj("Flag", [{"type": "Image"}]), picture_name("FlagName", row + "/Flag"),
+        obj("Picture", [{"type": "Image"}]),
+        obj("Wins", children=[localized("Label", "Ranking/Won", "Won:", 18)]),
+    ])
+    win = obj("Win", [{"type": "Text", "text": "", "fontSize": 18}, {"type": "UIRankingWinSlot", "m_Text": path + "/Win"}])
+    return obj("Champions", [
+        {"type": "UIRanking", "m_ListRoot": path + "/List", "m_SlotTemplate": row, "m_WinSlotTemplate": path + "/Win",
+         "m_RankingData": {"m_Items": CHAMPIONS},
+         "m_Country": ["Images/Flags/gb", "Images/Flags/de", "Images/Flags/fi", "Images/Flags/be"]},
+        # Sharing the ranking by mail is a desktop-only feature; the holder keeps its place on the screen.
+        {"type": "ZelShareByMail"},
+    ], [
+        localized("Heading", "Quiz/ChampionsTitle", "Quiz champions", 32),
+        obj("List", children=[template]),
+        win,
+        localized_button("CloseButton", "Quiz/Close", "Close", [show(path, False)]),
+    ], active=False)
 
 
 def question_game():
@@ -279,6 +380,42 @@ def question_game():
                                      "xmlLoadErrorCanvas": "Canvas/LoadError"}])
     return game_layout("Quiz", {"questions": FALLBACK_QUESTIONS, "questionLimit": 8, "questionsPerGroup": 2},
                        extra_roots=[loader], progress=True)
+
+
+PICTURE_QUESTIONS = [
+    authored("Which fruit is in the picture?", ["Apple", "Banana", "Pear", "Lemon"], 0, "Apples grow on trees.", 100,
+             15, "apple"),
+    authored("What does the picture show?", ["A moon", "A planet", "A cloud", "A ball"], 1, "", 200, 15, "planet"),
+    authored("Which shape is in the picture?", ["Circle", "Square", "Star", "Heart"], 2, "Stars have points.", 300,
+             15, "star"),
+    authored("What is in the picture?", ["A flower", "A stone", "A leaf", "A shell"], 2, "", 400, 15, "leaf"),
+]
+
+
+def as_custom(scene):
+    """The screen's controller is the one with authored question assets: every binding follows it."""
+    def walk(node):
+        if isinstance(node, dict):
+            if node.get("component") == "ZelGameController":
+                node["component"] = "ZelGameControllerCustom"
+            if node.get("type") == "ZelGameController":
+                node["type"] = "ZelGameControllerCustom"
+            for v in node.values():
+                walk(v)
+        elif isinstance(node, list):
+            for v in node:
+                walk(v)
+    walk(scene)
+    return scene
+
+
+def picture_game():
+    # The first question's own text is a placeholder: the custom controller takes the first asset's.
+    questions = json.loads(json.dumps(PICTURE_QUESTIONS))
+    questions[0]["question"] = ""
+    return as_custom(game_layout("Picture quiz", {
+        "questions": questions, "cq": PICTURE_QUESTIONS, "randomizeQuestions": False, "dontRepeatQuestions": False,
+        "questionsPerGroup": 1}))
 
 
 def arithmetic_game():
@@ -400,3 +537,4 @@ write("CS_Game", question_game())
 write("CS_Arithmetic", with_math(arithmetic_game()))
 write("CS_Categories", category_grid_game())
 write("CS_CategoryWheel", category_wheel_game())
+write("CS_Pictures", picture_game())

@@ -19,7 +19,7 @@ void Category::Describe(engine::Schema<Category>& s) {
 }
 
 bool Category::LoadXml(std::string_view xmlPath, bool append) {
-    return LoadQuestionsInto(questions, xmlPath, append, -1, "Category " + TextOr(categoryName));
+    return LoadQuestionsInto(questions, xmlPath, append, -1, true, "Category " + TextOr(categoryName));
 }
 
 std::string Category::SaveXml() const {

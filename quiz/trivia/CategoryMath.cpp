@@ -11,6 +11,40 @@
 #include "quiz/trivia/ZelGameControllerBase.h"
 
 namespace Zelvora {
+namespace {
+
+// The result of `first sign second` in hundredths; a quotient is rounded to two decimals, halves to the
+// even neighbour (1 ÷ 8 = 0.125 gives 0.12).
+long long ResultInHundredths(int first, int second, std::string_view sign) {
+    const long long a = first, b = second;
+    if (sign == CategoryMath::kPlus) return (a + b) * 100;
+    if (sign == CategoryMath::kMinus) return (a - b) * 100;
+    if (sign == CategoryMath::kTimes) return a * b * 100;
+    if (b == 0) return 0;
+    const long long scaled = a * 100;
+    long long quotient = scaled / b, remainder = scaled % b;
+    if (remainder < 0) remainder = -remainder;
+    const long long twice = 2 * remainder, divisor = b < 0 ? -b : b;
+    const bool negative = (scaled < 0) != (b < 0);
+    if (twice > divisor || (twice == divisor && quotient % 2 != 0)) quotient += negative ? -1 : 1;
+    return quotient;
+}
+
+}  // namespace
+
+std::string HundredthsText(long long hundredths) {
+    std::string text = hundredths < 0 ? "-" : "";
+    const unsigned long long magnitude = hundredths < 0 ? 0ULL - static_cast<unsigned long long>(hundredths)
+                                                        : static_cast<unsigned long long>(hundredths);
+    text += std::to_string(magnitude / 100);
+    const unsigned fraction = unsigned(magnitude % 100);
+    if (fraction != 0) {
+        text += '.';
+        text += char('0' + fraction / 10);
+        if (fraction % 10 != 0) text += char('0' + fraction % 10);
+    }
+    return text;
+}
 
 void CategoryMath::Describe(engine::Schema<CategoryMath>& s) {
     s.field("categoryName", &CategoryMath::categoryName)
@@ -97,25 +131,24 @@ void CategoryMath::CreateQuestions() {
             currentNumbersRange = 2;
         }
 
-        firstNumber = float(QuizRandom::Range(1, currentNumbersRange));
+        const int first = QuizRandom::Range(1, currentNumbersRange);
         operation = usable[QuizRandom::Range(0, signs)];
-        secondNumber = float(QuizRandom::Range(1, currentNumbersRange));
-        if (operation == kPlus)
-            result = firstNumber + secondNumber;
-        else if (operation == kMinus)
-            result = firstNumber - secondNumber;
-        else if (operation == kTimes)
-            result = firstNumber * secondNumber;
-        else
-            result = float(RoundHalfEven(double(firstNumber / secondNumber * 100.0f))) / 100.0f;
+        const int second = QuizRandom::Range(1, currentNumbersRange);
+        firstNumber = float(first);
+        secondNumber = float(second);
+        // Every result and answer is counted in hundredths, so a quotient of two decimals and the wrong
+        // answers around it are exact and read as written ("2.18", never "2.1799998").
+        const long long hundredths = ResultInHundredths(first, second, operation);
+        result = float(double(hundredths) / 100.0);
 
         Question& q = made.emplace_back();
-        q.question = ShortNumber(firstNumber) + " " + operation + " " + ShortNumber(secondNumber);
+        q.question = std::to_string(first) + " " + operation + " " + std::to_string(second);
         for (int k = 0; k < answers; ++k) {
             Answer& a = q.answers.emplace_back();
-            float value = result;
-            if (k > 0) value = QuizRandom::Range(0, 2) == 0 ? result + float(k * k) : result - float(k * k);
-            a.answer = ShortNumber(value);
+            long long value = hundredths;
+            const long long step = 100LL * k * k;
+            if (k > 0) value = QuizRandom::Range(0, 2) == 0 ? hundredths + step : hundredths - step;
+            a.answer = HundredthsText(value);
             a.isCorrect = k == 0;
         }
         q.bonus = float(bonusPerQuestion + level * bonusIncrease);

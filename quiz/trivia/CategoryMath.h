@@ -11,6 +11,9 @@
 
 namespace Zelvora {
 
+// A number counted in hundredths, in its shortest decimal form: 700 → "7", -250 → "-2.5", 233 → "2.33".
+std::string HundredthsText(long long hundredths);
+
 class CategoryMath : public engine::Component {
   public:
     // The four signs: "+", "-", "×" (U+00D7) and "÷" (U+00F7).

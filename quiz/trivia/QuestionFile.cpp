@@ -1,5 +1,6 @@
 #include "quiz/trivia/QuestionFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <pugixml.hpp>
@@ -14,33 +15,62 @@ namespace {
 
 constexpr std::string_view kImagesFolder = "Images/";
 constexpr std::string_view kSoundsFolder = "Sounds/";
+// A question file is four levels deep; markup inside a text adds a few more.
+constexpr int kMaxDepth = 256;
 
 // Everything a node's text is made of: its own text and that of every node below it, in order. The
 // document is read with the leading text of an element kept as the element's value (it saves a node
-// for nearly every element of a question file), so the value comes first.
-void AppendInnerText(const pugi::xml_node& node, std::string& out) {
-    out += node.value();
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        switch (child.type()) {
+// for nearly every element of a question file), so the value comes first. The walk follows the tree's
+// own links instead of recursing: the file decides how deep it goes.
+std::string InnerText(const pugi::xml_node& node) {
+    // The common case: one plain text, which is the element's own value.
+    if (!node.first_child()) return node.value();
+    std::string out = node.value();
+    pugi::xml_node at = node.first_child();
+    while (at && at != node) {
+        switch (at.type()) {
             case pugi::node_pcdata:
             case pugi::node_cdata:
-                out += child.value();
+                out += at.value();
                 break;
             case pugi::node_element:
-                AppendInnerText(child, out);
+                out += at.value();
+                if (at.first_child()) {
+                    at = at.first_child();
+                    continue;
+                }
                 break;
             default:
                 break;
         }
+        while (at != node && !at.next_sibling()) at = at.parent();
+        if (at != node) at = at.next_sibling();
     }
+    return out;
 }
 
-std::string InnerText(const pugi::xml_node& node) {
-    // The common case: one plain text, which is the element's own value.
-    if (!node.first_child()) return node.value();
-    std::string out;
-    AppendInnerText(node, out);
-    return out;
+// False, with `error` naming where, when elements nest deeper than kMaxDepth; walked without recursion.
+bool CheckDepth(const pugi::xml_document& doc, std::string& error) {
+    int depth = 0;
+    pugi::xml_node at = doc.first_child();
+    while (at) {
+        if (at.type() == pugi::node_element && at.first_child()) {
+            if (++depth > kMaxDepth) {
+                error = fmt::format("elements are nested deeper than {} levels (at byte {})", kMaxDepth,
+                                    at.offset_debug());
+                return false;
+            }
+            at = at.first_child();
+            continue;
+        }
+        while (at && !at.next_sibling()) {
+            at = at.parent();
+            if (at.type() == pugi::node_document) return true;
+            --depth;
+        }
+        if (at) at = at.next_sibling();
+    }
+    return true;
 }
 
 bool IsAddress(std::string_view text) {
@@ -181,7 +211,8 @@ bool ReadRecord(const pugi::xml_node& record, Question& q, int answerButtons, in
     return true;
 }
 
-// Escapes "&", "<" and ">" always and the double quote in attribute values, so every file is well formed.
+// Escapes "&", "<" and ">" always and the double quote in attribute values, so every file is well formed;
+// and writes what the reader would change as character references.
 void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -198,6 +229,17 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
                 break;
             case '"':
                 entity = attribute ? "&quot;" : nullptr;
+                break;
+            // A raw carriage return reads back as a line feed, and an attribute's raw line breaks and
+            // tabs read back as blanks: written as references, they read back as written.
+            case '\r':
+                entity = "&#13;";
+                break;
+            case '\n':
+                entity = attribute ? "&#10;" : nullptr;
+                break;
+            case '\t':
+                entity = attribute ? "&#9;" : nullptr;
                 break;
             default:
                 break;
@@ -244,6 +286,109 @@ std::string_view StripFolder(std::string_view path, std::string_view folder) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// The length of the valid UTF-8 sequence at `at`, or 0: overlong forms, surrogates and code points
+// past U+10FFFF are not valid.
+std::size_t Utf8SequenceAt(std::string_view s, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) return 1;
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > s.size()) return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+    return length;
+}
+
+// The byte offset of the first byte that is not valid UTF-8; npos when all are.
+std::size_t FirstInvalidUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t length = Utf8SequenceAt(s, i);
+        if (length == 0) return i;
+        i += length;
+    }
+    return std::string_view::npos;
+}
+
+std::string Lowered(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+// The encoding named by the XML declaration at the start of the text; empty when none is named.
+std::string DeclaredEncoding(std::string_view xml) {
+    if (xml.starts_with("\xEF\xBB\xBF")) xml.remove_prefix(3);
+    if (!xml.starts_with("<?xml")) return {};
+    const auto end = xml.find("?>");
+    std::string_view declaration = xml.substr(0, end);
+    const auto key = declaration.find("encoding");
+    if (key == std::string_view::npos) return {};
+    std::string_view rest = declaration.substr(key + 8);
+    const auto quote = rest.find_first_of("\"'");
+    if (quote == std::string_view::npos) return {};
+    const char mark = rest[quote];
+    rest.remove_prefix(quote + 1);
+    return std::string(rest.substr(0, rest.find(mark)));
+}
+
+// The text as UTF-8: checked when it is (or says it is) UTF-8, converted when it declares Latin-1.
+// False, with `error`, for any other declared encoding and for bytes that are not valid UTF-8.
+bool AsUtf8(std::string_view xml, std::string& converted, std::string_view& utf8, std::string& error) {
+    const std::string declared = DeclaredEncoding(xml);
+    const std::string name = Lowered(declared);
+    if (name == "iso-8859-1" || name == "latin1" || name == "latin-1" || name == "iso_8859-1" ||
+        name == "l1") {
+        converted.reserve(xml.size() + xml.size() / 8);
+        for (unsigned char c : xml) {
+            if (c < 0x80) {
+                converted += char(c);
+            } else {
+                converted += char(0xC0 | (c >> 6));
+                converted += char(0x80 | (c & 0x3F));
+            }
+        }
+        utf8 = converted;
+        return true;
+    }
+    if (!declared.empty() && name != "utf-8" && name != "utf8" && name != "us-ascii" && name != "ascii") {
+        error = fmt::format("the file declares the encoding \"{}\"; question files are UTF-8 (or ISO-8859-1)",
+                            declared);
+        return false;
+    }
+    if (const std::size_t bad = FirstInvalidUtf8(xml); bad != std::string_view::npos) {
+        error = fmt::format("the text is not valid UTF-8 (byte {} is 0x{:02X})", bad,
+                            static_cast<unsigned char>(xml[bad]));
+        return false;
+    }
+    utf8 = xml;
+    return true;
+}
+
+// Why the game could not play a question; empty when it can.
+std::string Unplayable(const Question& q, bool needsTime) {
+    if (q.answers.empty()) return "it has no answers";
+    if (std::none_of(q.answers.begin(), q.answers.end(), [](const Answer& a) { return a.isCorrect; }))
+        return "none of its answers is correct";
+    if (needsTime && !(q.time > 0)) return "its Time is missing, zero or negative";
+    return {};
+}
+
 }  // namespace
 
 Picture BuiltInPicture(std::string_view name) {
@@ -273,12 +418,15 @@ std::string ClipName(const Clip& clip) {
 }
 
 bool ReadQuestionFile(std::string_view xml, int answerButtons, QuestionFileRead& out, std::string& error) {
+    std::string converted;
+    std::string_view text;
+    if (!AsUtf8(xml, converted, text, error)) return false;
     pugi::xml_document doc;
     // Comments and processing instructions are kept: each child node of <Answers> is an answer entry.
     // No document type is ever read, so no entity of the file's own reaches the text.
     const unsigned options =
         pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_embed_pcdata;
-    pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), options, pugi::encoding_utf8);
+    pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
     if (!parsed) {
         error = fmt::format("not well-formed XML at byte {}: {}", parsed.offset, parsed.description());
         return false;
@@ -287,6 +435,7 @@ bool ReadQuestionFile(std::string_view xml, int answerButtons, QuestionFileRead&
         error = "not well-formed XML: there is no root element";
         return false;
     }
+    if (!CheckDepth(doc, error)) return false;
     out.questions.clear();
     out.highestExtraAnswer = 0;
     MediaLookup media;
@@ -302,11 +451,34 @@ bool ReadQuestionFile(std::string_view xml, int answerButtons, QuestionFileRead&
     return true;
 }
 
+std::size_t KeepPlayable(std::vector<Question>& questions, bool needsTime, std::string_view who) {
+    std::vector<Question> kept;
+    kept.reserve(questions.size());
+    for (std::size_t i = 0; i < questions.size(); ++i) {
+        const std::string why = Unplayable(questions[i], needsTime);
+        if (why.empty()) {
+            kept.push_back(std::move(questions[i]));
+            continue;
+        }
+        engine::Log::Warningf("{}: record {} (\"{}\") is left out: {}", who, i + 1,
+                              TextOr(questions[i].question), why);
+    }
+    const std::size_t skipped = questions.size() - kept.size();
+    questions = std::move(kept);
+    return skipped;
+}
+
 bool LoadQuestionsInto(std::vector<Question>& list, std::string_view xml, bool append, int answerButtons,
-                       std::string_view who) {
+                       bool needsTime, std::string_view who) {
     QuestionFileRead read;
     std::string error;
-    if (!ReadQuestionFile(xml, answerButtons, read, error)) {
+    if (ReadQuestionFile(xml, answerButtons, read, error)) {
+        const std::size_t records = read.questions.size();
+        KeepPlayable(read.questions, needsTime, who);
+        if (read.questions.empty())
+            error = records == 0 ? "it holds no record" : "none of its records can be played";
+    }
+    if (!error.empty()) {
         engine::Log::Errorf("{}: the question list could not be read, the questions stay as they were: {}",
                             who, error);
         return false;

@@ -8,6 +8,7 @@
 #include "engine/storage/Paths.h"
 #include "platform/localisation/Localization.h"
 #include "quiz/trivia/Category.h"
+#include "quiz/trivia/QuestionFile.h"
 #include "quiz/trivia/SceneTools.h"
 #include "quiz/trivia/ZelGameControllerBase.h"
 
@@ -100,6 +101,14 @@ void ZelDynamicXML::GetXMLFromAddress(std::string addressType) {
 engine::Routine ZelDynamicXML::Fetch(AddressType type) {
     if (xmlAddress.empty()) co_return;
     FetchCount counting(fetching_);
+    // A file that came too late for the last game is this game's to start with; a newer one that comes
+    // in time replaces it.
+    if (!keptForNextGame_.empty())
+        if (ZelGameController* controller = gameController.get();
+            controller && controller->AcceptsQuestions()) {
+            controller->SetQuestions(std::move(keptForNextGame_));
+            keptForNextGame_.clear();
+        }
     const std::string url = type == AddressType::Local ? FileUrl(xmlAddress) : xmlAddress;
     auto request = engine::WebRequest::Get(url);
     request->Send(engine().net());
@@ -121,16 +130,27 @@ engine::Routine ZelDynamicXML::Fetch(AddressType type) {
     }
     const std::string& text = request->Text();
     ZelGameController* controller = gameController.get();
+    // The game may have started without this file (its wait is over): its questions stay as they are.
+    const bool late = controller && !controller->AcceptsQuestions();
+    std::vector<Question> read;
     if (controller) {
-        if (!controller->LoadXml(text, false)) co_return;
-        questionsFromAddress = controller->questions;
+        if (!controller->ReadXmlInto(read, text, false)) co_return;
+        questionsFromAddress = read;
     }
     if (Category* c = category.get()) {
         if (!c->LoadXml(text, false)) co_return;
         questionsFromAddress = c->questions;
-        if (controller) controller->SetQuestions(c->questions);
+        if (controller) read = c->questions;
     }
-    WriteCache();
+    if (late) {
+        engine::Log::Infof(
+            "The questions of {} came after the game had started; they are kept for the next game", url);
+        keptForNextGame_ = read;
+        WriteCache(&keptForNextGame_);
+    } else {
+        if (controller) controller->SetQuestions(std::move(read));
+        WriteCache(nullptr);
+    }
     SetShown(xmlLoadErrorCanvas.get(), false);
 }
 
@@ -146,13 +166,14 @@ void ZelDynamicXML::ReportError(const std::string& error) {
     }
 }
 
-void ZelDynamicXML::WriteCache() {
+void ZelDynamicXML::WriteCache(const std::vector<Question>* kept) {
     ZelGameController* controller = gameController.get();
     if (!controller) return;
     engine::SceneObject& holder = controller->object();
     std::string text;
     bool any = false;
-    if (auto* plain = holder.GetComponent<ZelGameController>()) text = plain->SaveXml(), any = true;
+    if (auto* plain = holder.GetComponent<ZelGameController>())
+        text = kept ? WriteQuestionFile(*kept, QuestionFileStyle::Controller) : plain->SaveXml(), any = true;
     if (auto* c = holder.GetComponent<Category>()) text = c->SaveXml(), any = true;
     if (!any) return;
     if (!engine::Paths::EnsureFolder(engine::Paths::PersistentDataPath())) return;

@@ -56,7 +56,11 @@ class ZelDynamicXML : public engine::Component {
   private:
     engine::Routine Fetch(AddressType type);
     void ReportError(const std::string& error);
-    void WriteCache();
+    // `kept`: the list to keep when it is not the controller's own (a file that came too late).
+    void WriteCache(const std::vector<Question>* kept);
+
+    // The questions of a file that came after its game had started, handed over when the next starts.
+    std::vector<Question> keptForNextGame_;
 
     // Shared with the running fetches, which may end after the loader is gone.
     std::shared_ptr<int> fetching_ = std::make_shared<int>(0);

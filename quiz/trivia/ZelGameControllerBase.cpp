@@ -267,6 +267,9 @@ void ZelGameControllerBase::StartGame() {
 }
 
 engine::Routine ZelGameControllerBase::StartGameRoutine() {
+    // Until the question-file loader has had its time, a question file may still replace the list.
+    playing_ = false;
+    RemoveAppendedScores();
     isGameOver = false;
     waitingToGoOn_ = false;
     questionCount = 0;
@@ -316,6 +319,7 @@ engine::Routine ZelGameControllerBase::StartGameRoutine() {
         co_await engine::Seconds{loader->xmlLoadTimeout};
     }
 
+    playing_ = true;
     for (Question& q : questions) {
         if (!quizFollowup.empty()) q.followup = quizFollowup;
         if (quizFollowupImage) q.followupImage = quizFollowupImage;
@@ -872,14 +876,16 @@ engine::Routine ZelGameControllerBase::Victory(float delay) {
     SettleScores();
 
     if (ChildAt(canvas, "ScoreTexts/TextScore") && ChildAt(canvas, "ScoreTexts/TextHighScore")) {
+        // The numbers an earlier victory of this screen added are taken back first, as a game over's are.
+        RemoveAppendedScores();
         Player* p = CurrentPlayer();
         const float score = p ? p->score : 0.0f;
-        AppendScore(canvas, "ScoreTexts/TextScore", score, false);
+        AppendScore(canvas, "ScoreTexts/TextScore", score, true);
         if (score > highScore) {
             highScore = score;
             prefs.SetFloat(PrefSpace::Basic, HighScoreKey(), highScore);
         }
-        AppendScore(canvas, "ScoreTexts/TextHighScore", highScore, false);
+        AppendScore(canvas, "ScoreTexts/TextHighScore", highScore, true);
     }
 
     if (SceneObject* rows = ChildAt(canvas, "ScoreTexts/Players")) {
@@ -1170,11 +1176,18 @@ void ZelGameControllerBase::SetCategoryName(std::string setValue) {
 }
 
 bool ZelGameControllerBase::LoadXml(std::string_view xmlPath, bool append) {
+    return ReadXmlInto(questions, xmlPath, append);
+}
+
+bool ZelGameControllerBase::ReadXmlInto(std::vector<Question>& list, std::string_view xmlPath, bool append) {
     int buttons = int(answerObjects.size());
     // Read before the game has set up its buttons (a question file fetched early): count them here.
     if (buttons == 0)
         if (SceneObject* answers = engine().Find("Answers")) buttons = int(answers->childCount());
-    return LoadQuestionsInto(questions, xmlPath, append, buttons, object().name() + " (" + TypeName() + ")");
+    // A whole-game timer or a quiz-wide time stands in for each question's own.
+    const bool needsTime = globalTime <= 0 && quizTime <= 0;
+    return LoadQuestionsInto(list, xmlPath, append, buttons, needsTime,
+                             object().name() + " (" + TypeName() + ")");
 }
 
 std::string ZelGameControllerBase::SaveXml() const {

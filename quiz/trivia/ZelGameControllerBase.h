@@ -42,6 +42,11 @@ class ZelGameControllerBase : public engine::Component {
     void SetCategoryName(std::string setValue);
     bool LoadXml(std::string_view xmlPath, bool append);
     std::string SaveXml() const;
+    // LoadXml into another list, by this controller's rules (its answer buttons, its timers).
+    bool ReadXmlInto(std::vector<Question>& list, std::string_view xmlPath, bool append);
+    // A game has started and its questions are being asked: a question file that arrives now is kept
+    // for the next game, never swapped into this one.
+    bool AcceptsQuestions() const { return !playing_; }
 
     // Steps of the game, public for the components that take part in it.
     void ShowResult(bool isCorrectAnswer);
@@ -180,6 +185,7 @@ class ZelGameControllerBase : public engine::Component {
     bool hasPreviousBonus_ = false;
     bool warnedGroupSize_ = false;
     bool waitingToGoOn_ = false;
+    bool playing_ = false;
 };
 
 // The plain controller: the one question files and generated quizzes fill.

@@ -1,6 +1,7 @@
 // Generated arithmetic quizzes: levels, signs unlocked by question number, operand ranges, answers,
 // and the lists handed to the controller and the category beside the generator.
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "quiz/trivia/Category.h"
@@ -120,6 +121,39 @@ TEST_F(QuizTest, ExactAnswersForEachSign) {
         std::vector<std::string> answers;
         for (auto& a : math->questions[0].answers) answers.push_back(*a.answer);
         EXPECT_EQ(answers, c.answers);
+    }
+}
+
+TEST_F(QuizTest, EveryDivisionAnswerShowsAtMostTwoDecimalsAndTheRightOneIsTheRoundedQuotient) {
+    Start();
+    auto* math = MakeGenerator(e());
+    math->totalLevels = 1;
+    math->questionsPerLevel = 3000;
+    math->numbersRange = 100;
+    math->useAdditionAtLevel = math->useSubtractionAtLevel = math->useMultiplicationAtLevel = 3001;
+    math->useDivisionAtLevel = 1;
+    std::uint32_t state = 12345;
+    QuizRandom::SetSource([&state] { return state = state * 1664525u + 1013904223u; });
+    math->CreateQuestions();
+    ASSERT_EQ(math->questions.size(), 3000u);
+    // In hundredths; none when the text is not a number with at most two decimals.
+    auto hundredths = [](const std::string& text) -> std::optional<long long> {
+        std::size_t i = text[0] == '-' ? 1 : 0, point = text.find('.');
+        if (point != std::string::npos && text.size() - point - 1 > 2) return std::nullopt;
+        if (text.find_first_not_of("0123456789.", i) != std::string::npos) return std::nullopt;
+        return std::llround(std::stod(text) * 100);
+    };
+    for (const Question& q : math->questions) {
+        SCOPED_TRACE(*q.question);
+        Parsed p = ParseQuestion(*q.question);
+        const auto right = hundredths(*q.answers[0].answer);
+        ASSERT_TRUE(right) << *q.answers[0].answer;
+        EXPECT_LE(std::fabs(double(*right) - 100.0 * p.first / p.second), 0.5 + 1e-9);
+        for (std::size_t k = 1; k < q.answers.size(); ++k) {
+            const auto wrong = hundredths(*q.answers[k].answer);
+            ASSERT_TRUE(wrong) << *q.answers[k].answer;
+            EXPECT_EQ(std::llabs(*wrong - *right), 100LL * long(k * k)) << *q.answers[k].answer;
+        }
     }
 }
 

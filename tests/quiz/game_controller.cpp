@@ -204,6 +204,22 @@ TEST_F(GameTest, AnExtraLifeTakesBackTheGameOverScoresAndTheNextGameOverShowsOne
     EXPECT_FLOAT_EQ(prefs->GetFloat(PrefSpace::Basic, "QuizHighScore"), 10);
 }
 
+TEST_F(GameTest, EachVictoryOfOneScreenShowsOneScore) {
+    Play({{"questions", json::array({Q("A", 10)})}});
+    AnswerRight("A");
+    ASSERT_TRUE(e().RunUntil([&] { return Shown("Canvas/Victory"); }, 2));
+    EXPECT_EQ(TextAt("Canvas/Victory/ScoreTexts/TextScore"), "Score: 10");
+
+    // The next game of the same screen (the next category of a series) wins again.
+    Object("Canvas/Victory")->SetActive(false);
+    game->StartGame();
+    e().Frame();
+    AnswerRight("A");
+    ASSERT_TRUE(e().RunUntil([&] { return Shown("Canvas/Victory"); }, 2));
+    EXPECT_EQ(TextAt("Canvas/Victory/ScoreTexts/TextScore"), "Score: 20");
+    EXPECT_EQ(TextAt("Canvas/Victory/ScoreTexts/TextHighScore"), "Best: 20");
+}
+
 TEST_F(GameTest, AHighScoreAndACompletedCategoryOutliveTheGame) {
     prefs->SetFloat(PrefSpace::Basic, "QuizHighScore", 15);
     Play({{"questions", json::array({Q("A", 10)})}});

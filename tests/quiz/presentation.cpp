@@ -151,6 +151,16 @@ TEST_F(QuizTest, PauseTwiceThenResumeUnfreezesAndRestartWaitsItsDelayInGameTime)
     EXPECT_EQ(e().scenes().activeSceneName(), "Paused");
 }
 
+TEST_F(QuizTest, LeavingAPausedScreenGivesTheTimeBack) {
+    testScenes["Paused"] = Scene({{{"name", "Pause"}, {"components", {{{"type", "ZelPause"}}}}}});
+    testScenes["Next"] = Scene({{{"name", "Menu"}}});
+    StartOn("Paused");
+    EXPECT_FLOAT_EQ(e().time().timeScale, 0);
+    ASSERT_TRUE(e().scenes().LoadSceneNow("Next"));
+    e().Frame();
+    EXPECT_FLOAT_EQ(e().time().timeScale, 1) << "the next screen must not start frozen";
+}
+
 TEST_F(QuizTest, TheStartButtonTellsTheGameControllerToStart) {
     testScenes["Start"] = Scene({{{"name", "GameController"},
                                   {"tag", "GameController"},

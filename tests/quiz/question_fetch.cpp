@@ -1,5 +1,8 @@
 // Fetching question files: from a real server on loopback and from file://, the fall-back to the copy
 // kept from the last good fetch, the error panel, and files that are refused.
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/Files.h"
@@ -19,10 +22,14 @@ using platform::testing::LoopbackServer;
 
 const char* const kFile =
     "<data-set><record><Question>From the file</Question><Answers><Answer1 correct=\"true\">yes</Answer1>"
-    "</Answers><Bonus>5</Bonus></record><record><Question>Second</Question></record></data-set>";
+    "</Answers><Bonus>5</Bonus><Time>10</Time></record><record><Question>Second</Question><Answers>"
+    "<Answer1 correct=\"true\">ok</Answer1></Answers><Time>10</Time></record></data-set>";
 
+// A file of one question the game can play.
 std::string Record(const std::string& question) {
-    return "<data-set><record><Question>" + question + "</Question></record></data-set>";
+    return "<data-set><record><Question>" + question +
+           "</Question><Answers><Answer1 "
+           "correct=\"true\">a</Answer1></Answers><Time>9</Time></record></data-set>";
 }
 
 class QuestionFetch : public QuizTest {
@@ -32,7 +39,8 @@ class QuestionFetch : public QuizTest {
         testScenes["QuizFetch"] = R"({"objects": [
           {"name": "GameController", "tag": "GameController", "components": [
             {"type": "ZelGameController", "startCanvas": "Canvas/Start", "players": [{"name": "Ann"}],
-             "questions": [{"question": "Old one", "answers": []}]}]},
+             "questions": [{"question": "Old one", "time": 100,
+                            "answers": [{"answer": "a", "isCorrect": true}]}]}]},
           {"name": "Loader", "components": [{"type": "ZelDynamicXML", "xmlLoadErrorCanvas": "Canvas/Error"}]},
           {"name": "Canvas", "children": [
             {"name": "Start", "active": false},
@@ -43,6 +51,12 @@ class QuestionFetch : public QuizTest {
         });
         server.http.Get("/broken.xml", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<data-set><record>", "application/xml");
+        });
+        // Served only once the test lets it go: a file that comes while the game is already playing.
+        server.http.Get("/slow.xml", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock lock(slowMutex);
+            slowReleased.wait(lock, [this] { return slowGo; });
+            res.set_content(kFile, "application/xml");
         });
         server.Start();
         cachePath = dir / "data" / "QuizFetch.xml";
@@ -72,6 +86,21 @@ class QuestionFetch : public QuizTest {
         ASSERT_TRUE(engine::WriteFileAtomic(cachePath, text));
     }
 
+    void ReleaseSlow() {
+        {
+            std::lock_guard lock(slowMutex);
+            slowGo = true;
+        }
+        slowReleased.notify_all();
+    }
+    void TearDown() override {
+        ReleaseSlow();
+        QuizTest::TearDown();
+    }
+
+    std::mutex slowMutex;
+    std::condition_variable slowReleased;
+    bool slowGo = false;
     LoopbackServer server;
     fs::path cachePath;
 };
@@ -130,6 +159,63 @@ TEST_F(QuestionFetch, AMalformedFileIsRefusedAndTheCopyIsNotOverwritten) {
     EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{"Old one"}));
     EXPECT_EQ(engine::ReadFile(cachePath), Record("Cached"));
     EXPECT_TRUE(Logged("the question list could not be read, the questions stay as they were"));
+}
+
+// Files that hold nothing the game can play are refused like malformed ones: the copy stays, the
+// scene's questions play, and the log says why.
+TEST_F(QuestionFetch, AFileWithNoPlayableRecordIsRefusedAndTheCopyStays) {
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* why;
+    } cases[] = {
+        {"empty", "<data-set/>", "it holds no record"},
+        {"html", "<!DOCTYPE html><html><body><h1>Not Found</h1></body></html>", "it holds no record"},
+        {"unplayable",
+         "<data-set><record><Question>No time</Question><Answers><Answer1 "
+         "correct=\"true\">a</Answer1></Answers>"
+         "</record></data-set>",
+         "none of its records can be played"},
+        {"latin1-undeclared", "<data-set><record><Question>caf\xE9</Question></record></data-set>",
+         "not valid UTF-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = c.body;
+        server.http.Get(std::string("/") + c.name, [body](const httplib::Request&, httplib::Response& res) {
+            res.set_content(body, "text/html");
+        });
+        WriteCache(Record("Cached"));
+        auto* loader = Open(server.Url(std::string("/") + c.name));
+        Fetch(loader);
+        EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{"Old one"}));
+        EXPECT_EQ(engine::ReadFile(cachePath), Record("Cached"));
+        EXPECT_TRUE(Logged(c.why));
+    }
+}
+
+TEST_F(QuestionFetch, AFileThatArrivesAfterTheGameStartedIsKeptForTheNextGame) {
+    auto* loader = Open(server.Url("/slow.xml"));
+    loader->xmlLoadTimeout = 0.1f;
+    auto* controller = Get<ZelGameController>("GameController");
+    controller->randomizeQuestions = false;
+    controller->StartGame();
+    ASSERT_TRUE(PumpUntil([&] { return controller->askingQuestion; }));
+    ReleaseSlow();
+    ASSERT_TRUE(PumpUntil([&] { return !loader->fetching(); }));
+    EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{"Old one"}))
+        << "the running game keeps its questions";
+    EXPECT_TRUE(Logged("they are kept for the next game"));
+    auto cached = engine::ReadFile(cachePath);
+    ASSERT_TRUE(cached);
+    EXPECT_NE(cached->find("From the file"), std::string::npos);
+
+    controller->StartGame();
+    ASSERT_TRUE(PumpUntil([&] { return loader->fetching(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !loader->fetching(); }));
+    auto texts = QuestionTexts();
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"From the file", "Second"}));
 }
 
 TEST_F(QuestionFetch, LocalAddressesAreReadAsFiles) {

@@ -72,6 +72,12 @@ std::string Record(const std::string& inner) {
     return "<data-set><record>" + inner + "</record></data-set>";
 }
 
+// A record the game can play: a right answer and time to give it.
+std::string Playable(const std::string& question) {
+    return "<record><Question>" + question +
+           "</Question><Answers><Answer1 correct=\"true\">a</Answer1></Answers><Time>9</Time></record>";
+}
+
 TEST_F(QuizTest, SaveXmlWritesTheGoldenTextAndReadsItBackUnchanged) {
     auto questions = GoldenQuestions();
     ASSERT_TRUE(questions[0].sound && questions[0].answers[0].image && questions[1].followupSound)
@@ -177,24 +183,108 @@ TEST_F(QuizTest, UnreadableFilesLeaveTheQuestionsAsTheyWere) {
     auto* holder = e().CreateObject("Holder");
     auto* category = holder->AddComponent<Category>();
     category->categoryName = "Animals";
-    ASSERT_TRUE(category->LoadXml(Record("<Question>Kept</Question>"), false));
-    const std::string broken[] = {
-        "<data-set><record><Question>x</Question></data-set>",
-        "",
-        Record("<Bonus>ten</Bonus>"),
-        Record("<Time>1e3</Time>"),
-        Record("<Bonus></Bonus>"),
-        Record("<Answers><Answer1 correct=\"yes\">a</Answer1></Answers>"),
+    ASSERT_TRUE(category->LoadXml("<data-set>" + Playable("Kept") + "</data-set>", false));
+    std::string deep = "<data-set><record><Question>";
+    for (int i = 0; i < 1000000; ++i) deep += "<b>";
+    for (int i = 0; i < 1000000; ++i) deep += "</b>";
+    deep += "</Question></record></data-set>";
+    const struct {
+        std::string xml;
+        const char* why;
+    } broken[] = {
+        {"<data-set><record><Question>x</Question></data-set>", "not well-formed"},
+        {"", "not well-formed"},
+        {Record("<Bonus>ten</Bonus>"), "not a decimal number"},
+        {Record("<Time>1e3</Time>"), "not a decimal number"},
+        {Record("<Bonus></Bonus>"), "not a decimal number"},
+        {Record("<Answers><Answer1 correct=\"yes\">a</Answer1></Answers>"), "must be true or false"},
+        // Nothing to play: no record at all, or none the game can play.
+        {"<data-set/>", "it holds no record"},
+        {"<html><body><p>Service unavailable</p></body></html>", "it holds no record"},
+        {Record("<Question>No answers</Question><Time>5</Time>"), "none of its records can be played"},
+        // Bytes that are not UTF-8: a Latin-1 letter, an overlong slash, a surrogate, a cut-off sequence.
+        {"<data-set>" + Playable("caf\xE9") + "</data-set>", "not valid UTF-8 (byte"},
+        {"<data-set>" + Playable("\xC0\xAF") + "</data-set>", "not valid UTF-8"},
+        {"<data-set>" + Playable("\xED\xA0\x80") + "</data-set>", "not valid UTF-8"},
+        {"<data-set>" + Playable("x") + "</data-set>\xE2\x82", "not valid UTF-8"},
+        {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><data-set>" + Playable("x") + "</data-set>",
+         "declares the encoding \"Shift_JIS\""},
+        // A million nested elements inside a question: refused, not walked to the bottom.
+        {deep, "nested deeper than 256 levels"},
     };
-    for (const std::string& xml : broken) {
-        SCOPED_TRACE(xml);
+    for (const auto& c : broken) {
+        SCOPED_TRACE(c.xml.substr(0, 80));
         auto errorsBefore = Logs(engine::LogLevel::Error).size();
-        EXPECT_FALSE(category->LoadXml(xml, false));
-        EXPECT_FALSE(category->LoadXml(xml, true));
+        EXPECT_FALSE(category->LoadXml(c.xml, false));
+        EXPECT_FALSE(category->LoadXml(c.xml, true));
         ASSERT_EQ(category->questions.size(), 1u);
         EXPECT_EQ(category->questions[0].question, "Kept");
         EXPECT_EQ(Logs(engine::LogLevel::Error).size(), errorsBefore + 2);
+        EXPECT_TRUE(Logged(c.why));
     }
+}
+
+TEST_F(QuizTest, RecordsTheGameCannotPlayAreLeftOutOneLineEach) {
+    Start();
+    auto* category = e().CreateObject("Holder")->AddComponent<Category>();
+    category->categoryName = "Mixed";
+    const std::string right = "<Answers><Answer1 correct=\"true\">a</Answer1></Answers>";
+    const std::string file = "<data-set>" + Playable("Good") + "<record><Question>No time</Question>" +
+                             right + "</record>" + "<record><Question>Negative</Question>" + right +
+                             "<Time>-3</Time></record>" +
+                             "<record><Question>None right</Question><Answers><Answer1>a</Answer1></Answers>"
+                             "<Time>5</Time></record>" +
+                             "<record><Question>No answers</Question><Time>5</Time></record>" +
+                             Playable("Also good") + "</data-set>";
+    ASSERT_TRUE(category->LoadXml(file, false));
+    ASSERT_EQ(category->questions.size(), 2u);
+    EXPECT_EQ(category->questions[1].question, "Also good");
+    const auto warnings = Logs(engine::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 4u);
+    const char* expected[] = {"record 2 (\"No time\") is left out: its Time is missing",
+                              "record 3 (\"Negative\") is left out: its Time is missing, zero or negative",
+                              "record 4 (\"None right\") is left out: none of its answers is correct",
+                              "record 5 (\"No answers\") is left out: it has no answers"};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NE(warnings[i].message.find(expected[i]), std::string::npos) << warnings[i].message;
+
+    // With a whole-game timer a question needs no time of its own.
+    auto* controller = e().CreateObject("GameController")->AddComponent<ZelGameController>();
+    controller->globalTime = 60;
+    ASSERT_TRUE(controller->LoadXml(file, false));
+    EXPECT_EQ(controller->questions.size(), 4u);
+}
+
+TEST_F(QuizTest, TextsReadBackAsWrittenAndOtherEncodingsAreReadAsUtf8) {
+    Question q;
+    q.question = "line one\r\nline two\rend\tok";
+    q.followup = "a\r";
+    Answer a;
+    a.answer = "\r";
+    a.imageURL = "http://x/a\tb\nc\r.png";
+    a.isCorrect = true;
+    q.answers = {a};
+    q.time = 5;
+    auto read = Read(WriteQuestionFile({q}, QuestionFileStyle::Controller)).questions.at(0);
+    EXPECT_EQ(read.question, q.question);
+    EXPECT_EQ(read.followup, q.followup);
+    EXPECT_EQ(read.answers.at(0).answer, a.answer);
+    EXPECT_EQ(read.answers.at(0).imageURL, a.imageURL);
+
+    // A declared Latin-1 file is converted; a UTF-8 one with a byte-order mark is read as it is.
+    auto latin =
+        Read("<?xml version='1.0' encoding='ISO-8859-1'?>" + Record("<Question>caf\xE9 \xBF?</Question>"));
+    EXPECT_EQ(latin.questions.at(0).question, "caf\u00E9 \u00BF?");
+    auto marked = Read("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>" +
+                       Record("<Question>\u65E5\u672C</Question>"));
+    EXPECT_EQ(marked.questions.at(0).question, "\u65E5\u672C");
+
+    // Markup nested well inside the limit is still read as the text it holds.
+    std::string nested = "<Question>";
+    for (int i = 0; i < 200; ++i) nested += "<b>" + std::to_string(i % 10);
+    for (int i = 0; i < 200; ++i) nested += "</b>";
+    nested += "</Question>";
+    EXPECT_EQ(Read(Record(nested)).questions.at(0).question->size(), 200u);
 }
 
 TEST_F(QuizTest, ControllerLoadXmlAppendsAndWarnsAboutAnswersBeyondTheButtons) {
@@ -205,10 +295,11 @@ TEST_F(QuizTest, ControllerLoadXmlAppendsAndWarnsAboutAnswersBeyondTheButtons) {
     controller->questions.resize(3);
     controller->questions[0].question = "first";
 
-    const std::string twoRecords =
-        "<data-set><record><Question>four</Question></record><record><Question>five</Question><Answers>"
-        "<Answer1>a</Answer1><Answer2>b</Answer2><Answer3>c</Answer3><Answer4>d</Answer4><Answer5>e</Answer5>"
-        "</Answers></record></data-set>";
+    const std::string twoRecords = "<data-set>" + Playable("four") +
+                                   "<record><Question>five</Question><Answers><Answer1>a</"
+                                   "Answer1><Answer2>b</Answer2><Answer3>c</Answer3>"
+                                   "<Answer4>d</Answer4><Answer5 "
+                                   "correct=\"true\">e</Answer5></Answers><Time>5</Time></record></data-set>";
     ASSERT_TRUE(controller->LoadXml(twoRecords, true));
     ASSERT_EQ(controller->questions.size(), 5u);
     EXPECT_EQ(controller->questions[0].question, "first");

@@ -1,9 +1,13 @@
 // The quiz scenes as shipped: each loads and runs cleanly, and each mode plays through to its end with
 // the question files served by a store on loopback, from the kept copy when the store is gone, and
 // with the category locks and the wheel's series.
+#include <algorithm>
+
+#include "engine/audio/AudioSource.h"
 #include "engine/storage/Files.h"
 #include "engine/ui/Slider.h"
 #include "quiz/trivia/CategoryMath.h"
+#include "quiz/trivia/ZelAnimateUI.h"
 #include "quiz/trivia/ZelCategorySelector.h"
 #include "quiz/trivia/ZelGameControllerBase.h"
 #include "tests/platform/PlatformTestSupport.h"
@@ -25,13 +29,13 @@ class SceneTest : public QuizTest {
         engine::Settings::Instance().SetEmbeddedStoreUrl(server.Url("/"));
     }
 
-    ZelGameController* Game() { return e().FindObjectOfType<ZelGameController>(true); }
+    ZelGameControllerBase* Game() { return e().FindObjectOfType<ZelGameControllerBase>(true); }
 
     // Answers every question right (and goes on past follow-ups) until the game is won or lost.
     bool PlayRight(double seconds = 60) {
         return e().RunUntil(
             [&] {
-                ZelGameController* game = Game();
+                ZelGameControllerBase* game = Game();
                 if (!game || game->isGameOver) return game && game->isGameOver;
                 const Question* q = game->askedQuestion();
                 if (game->askingQuestion && q) {
@@ -53,8 +57,8 @@ class SceneTest : public QuizTest {
 };
 
 TEST_F(SceneTest, EveryQuizSceneLoadsAndRunsWithoutAnError) {
-    for (const char* scene :
-         {"CS_StartMenu", "CS_Game", "CS_Arithmetic", "CS_Categories", "CS_CategoryWheel", "HomeScene"}) {
+    for (const char* scene : {"CS_StartMenu", "CS_Game", "CS_Arithmetic", "CS_Categories", "CS_CategoryWheel",
+                              "CS_Pictures", "HomeScene"}) {
         SCOPED_TRACE(scene);
         logFrom = engine::Log::NextSequence();
         StartOn(scene);
@@ -135,6 +139,49 @@ TEST_F(SceneTest, WinningACategoryOpensTheNextAndAFileCategoryFetchesItsQuestion
     EXPECT_EQ(Game()->questions.size(), 4u);
 }
 
+TEST_F(SceneTest, ThePictureQuizPausesAndItsFirstQuestionComesFromTheAuthoredAssets) {
+    StartOn("CS_Pictures");
+    ASSERT_TRUE(Click("Canvas/StartScreen/StartButton"));
+    ASSERT_TRUE(e().RunUntil([&] { return Game()->askingQuestion; }, 2));
+    EXPECT_EQ(TextAt("Canvas/Question/Text"), "Which fruit is in the picture?");
+
+    // Paused: game time stands still (the question's clock with it) while the screen's intro plays.
+    ASSERT_TRUE(Click("Canvas/PauseButton"));
+    EXPECT_TRUE(Shown("Canvas/PauseScreen"));
+    EXPECT_FLOAT_EQ(e().time().timeScale, 0);
+    EXPECT_EQ(UISelection::Current(), Object("Canvas/PauseScreen/ResumeButton"));
+    EXPECT_TRUE(Get<engine::AudioSource>("SoundSource")->isPlaying()) << "the pause chime";
+    const float left = Game()->timeLeft;
+    for (int i = 0; i < 120; ++i) e().Frame();
+    EXPECT_FLOAT_EQ(Game()->timeLeft, left);
+    EXPECT_FALSE(Get<ZelAnimateUI>("Canvas/PauseScreen")->isAnimating) << "the intro ran on real time";
+    ASSERT_TRUE(Click("Canvas/PauseScreen/ResumeButton"));
+    EXPECT_FLOAT_EQ(e().time().timeScale, 1);
+    EXPECT_FALSE(Shown("Canvas/PauseScreen"));
+    e().RunFor(1);
+    EXPECT_LT(Game()->timeLeft, left);
+    ASSERT_TRUE(PlayRight());
+    EXPECT_TRUE(Shown("Canvas/Victory"));
+}
+
+TEST_F(SceneTest, TheChampionsScreenListsTheRankingWithFlagsAndWins) {
+    StartOn("CS_StartMenu");
+    ASSERT_TRUE(Click("Canvas/ChampionsButton"));
+    std::vector<engine::SceneObject*> rows;
+    for (auto& child : Object("Canvas/Champions/List")->children())
+        if (child->activeSelf() && !child->destroyPending()) rows.push_back(child.get());
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0]->Find("Line")->GetComponent<engine::Text>()->text,
+              "1. Mia, Owls class \u00B7 2400 points \u00B7 5 podiums");
+    auto* flag = rows[0]->Find("Flag")->GetComponent<engine::Image>();
+    ASSERT_TRUE(flag->sprite);
+    EXPECT_TRUE(flag->sprite->path.ends_with("Flags/fi"));
+    // The label and Mia's two wins.
+    EXPECT_EQ(rows[0]->Find("Wins")->childCount(), 3u);
+    EXPECT_EQ(rows[3]->Find("Wins")->childCount(), 1u);
+    for (auto& entry : Logs(engine::LogLevel::Error)) ADD_FAILURE() << entry.message;
+}
+
 TEST_F(SceneTest, TheWheelPlaysASeriesOfThreeCategories) {
     ScriptRandom({});
     StartOn("CS_CategoryWheel");
@@ -145,6 +192,8 @@ TEST_F(SceneTest, TheWheelPlaysASeriesOfThreeCategories) {
         ASSERT_TRUE(PlayRight());
         if (round < 2) {
             ASSERT_TRUE(Shown("Canvas/Victory"));
+            const std::string score = TextAt("Canvas/Victory/ScoreTexts/TextScore");
+            EXPECT_EQ(std::count(score.begin(), score.end(), ' '), 1) << "one score per victory: " << score;
             ASSERT_TRUE(Click("Canvas/Victory/NextButton"));
         }
     }

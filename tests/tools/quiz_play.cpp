@@ -15,11 +15,11 @@
 
 #include "engine/config/Settings.h"
 #include "engine/storage/Paths.h"
+#include "tests/support/Ports.h"
+#include "tests/tools/FrontendSupport.h"
 #include "tools/quorrel/Player.h"
 #include "tools/quorrel/QuizCommands.h"
 #include "tools/quorrel/Session.h"
-#include "tests/support/Ports.h"
-#include "tests/tools/FrontendSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -52,8 +52,8 @@ class QuizPlay : public ::testing::Test {
     // Settings whose question-file address is a loopback port nobody listens on.
     std::string DeadQuestionAddress() {
         const fs::path file = dir / "dead-questions.json";
-        std::ofstream(file) << "{ \"quiz.questionsUrl\": \"http://127.0.0.1:" << testsupport::FreeLoopbackPort()
-                            << "/quiz/\" }\n";
+        std::ofstream(file) << "{ \"quiz.questionsUrl\": \"http://127.0.0.1:"
+                            << testsupport::FreeLoopbackPort() << "/quiz/\" }\n";
         return file.string();
     }
 
@@ -81,15 +81,33 @@ TEST_F(QuizPlay, NoQuestionFileAndNoKeptCopyShowTheErrorPanelAndTheScenesQuestio
     EXPECT_FALSE(fs::exists(fs::path(data) / "CS_Game.xml")) << "a failed fetch keeps no copy";
 }
 
-TEST_F(QuizPlay, AMalformedQuestionFileIsRefusedAndTheScenesQuestionsPlay) {
-    const fs::path folder = dir / "questions";
-    fs::create_directories(folder);
-    std::ofstream(folder / "trivia_English.xml") << "<data-set><record><Question>Cut off";
-    const fs::path settings = dir / "file-questions.json";
-    std::ofstream(settings) << "{ \"quiz.questionsUrl\": \"file://" << folder.string() << "/\" }\n";
-    PlayRun r = Play("malformed.play", settings.string());
+// Files that are not a question list the game can play: each is refused, no copy is kept of it, and the
+// scene's own questions play.
+TEST_F(QuizPlay, AQuestionFileWithNothingToPlayIsRefusedAndTheScenesQuestionsPlay) {
+    const std::pair<const char*, std::string> files[] = {
+        {"cut off", "<data-set><record><Question>Cut off"},
+        {"empty", "<data-set/>"},
+        {"error page", "<html><body><h1>Service unavailable</h1></body></html>"},
+        {"not UTF-8",
+         "<data-set><record><Question>caf\xE9</Question><Answers><Answer1 correct=\"true\">a"
+         "</Answer1></Answers><Time>9</Time></record></data-set>"},
+    };
+    for (const auto& [name, body] : files) {
+        SCOPED_TRACE(name);
+        const fs::path folder = dir / "questions";
+        fs::create_directories(folder);
+        std::ofstream(folder / "trivia_English.xml", std::ios::binary | std::ios::trunc) << body;
+        const fs::path settings = dir / "file-questions.json";
+        std::ofstream(settings) << "{ \"quiz.questionsUrl\": \"file://" << folder.string() << "/\" }\n";
+        PlayRun r = Play("malformed.play", settings.string());
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_FALSE(fs::exists(fs::path(data) / "CS_Game.xml")) << "a refused file keeps no copy";
+    }
+}
+
+TEST_F(QuizPlay, TheChampionsThePausedPictureQuizAndQuit) {
+    PlayRun r = Play("pictures.play");
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_FALSE(fs::exists(fs::path(data) / "CS_Game.xml")) << "a refused file keeps no copy";
 }
 
 TEST_F(QuizPlay, TwoPlayersTakeTurns) {

@@ -80,6 +80,7 @@ constexpr DemoChapter kDemoChapters[] = {
     {"startup.play", "the start-up road of a new device"},
     {"second-run.play", "the next start of the same device"},
     {"camera.play", "cards recognised in camera frames"},
+    {"quiz.play", "the quiz games"},
 };
 
 int Demo(SessionOptions options) {
