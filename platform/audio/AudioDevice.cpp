@@ -118,8 +118,8 @@ std::vector<std::string> SdlMicrophone::devices() {
 std::string SdlMicrophone::defaultDevice() {
     if (!sdl_.ok()) return {};
     char* name = nullptr;
-    SDL_AudioSpec spec{};
-    if (SDL_GetDefaultAudioInfo(&name, &spec, 1) == 0 && name) {
+    SDL_AudioSpec format{};
+    if (SDL_GetDefaultAudioInfo(&name, &format, 1) == 0 && name) {
         std::string result = name;
         SDL_free(name);
         return result;
