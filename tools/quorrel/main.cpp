@@ -185,6 +185,7 @@ int main(int argc, char** argv) {
     window->add_option("--settings", appOptions.session.settingsFile, "Settings file");
     window->add_option("--scene", appOptions.session.startScene, "Scene to start in")->default_val("StartScene");
     window->add_option("--size", size, "Window size in pixels, WxH")->capture_default_str();
+    window->add_option("--frames", appOptions.maxFrames, "Close the window after this many frames (0: when the user does)");
 
     AddDatasetCommand(app);
     AddFramesCommand(app);
