@@ -188,6 +188,19 @@ void BM_CaptureToPng_1080x1920(benchmark::State& state) {
 }
 BENCHMARK(BM_CaptureToPng_1080x1920)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The part of a capture the frame itself pays: reading the screen back (encoding and writing run on
+// the PNG writer's thread).
+void BM_CaptureReadback_1080x1920(benchmark::State& state) {
+    Screen screen(1080, 1920, true);
+    screen.Frame();
+    ImageRGBA image;
+    for (auto _ : state) {
+        Renderer::Of(*screen.engine).ReadScreen(image);
+        benchmark::DoNotOptimize(image.pixels.data());
+    }
+}
+BENCHMARK(BM_CaptureReadback_1080x1920)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Heap allocations of a steady frame in the render path (the engine's frame with nothing else in it).
 void BM_AllocationsPerSteadyFrame(benchmark::State& state) {
     Screen screen(1280, 720, true);

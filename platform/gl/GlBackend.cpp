@@ -466,6 +466,8 @@ bool GlBackend::ReadPixels(engine::ImageRGBA& image) {
     if (!drewAFrame_ || !fbo_) return false;
     const std::size_t stride = std::size_t(width_) * 4;
     readback_.resize(stride * height_);
+    while (glGetError() != GL_NO_ERROR) {
+    }  // an earlier call's error is not this read's
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, readback_.data());
     image.width = width_;
