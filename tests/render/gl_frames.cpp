@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/render/Light.h"
 #include "engine/render/Png.h"
 #include "platform/gl/GlBackend.h"
 #include "engine/render/UiDrawList.h"
@@ -168,6 +169,62 @@ TEST_F(GlFrames, ASteadyFrameReusesItsUploads) {
     EXPECT_EQ(gl->cachedMeshes(), 1u);  // three renderers of one shape
     engine->RunFor(0.2);
     EXPECT_EQ(gl->cachedMeshes(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+struct Materials : HeadlessScreen {};
+
+TEST_F(Materials, ColourTextureFadeEmissionAndLight) {
+    Open(500, 100);
+    Camera* camera = AddCamera("Camera", {0, 0, -5});
+    camera->backgroundColor = {0, 0, 1, 1};
+    camera->fieldOfView = 20;
+    auto cube = [&](const char* name, float x) {
+        MeshRenderer* r = AddCube(name, {x, 0, 0}, 0.3f, {1, 1, 1, 1});
+        return &r->material();
+    };
+    Material* red = cube("Unlit red", -0.7f);
+    red->color = {1, 0, 0, 1};
+    Material* fade = cube("Faded white", -0.35f);
+    fade->color = {1, 1, 1, 0.5f};
+    Material* textured = cube("Textured", 0);
+    auto green = std::make_shared<Texture>(1, 1);
+    green->pixels = {0, 255, 0, 255};
+    textured->SetTexture("_MainTex", green);
+    Material* glowing = cube("Emissive", 0.35f);
+    glowing->lit = true;
+    glowing->color = {0, 0, 0, 1};
+    glowing->SetColor("_EmissionColor", {1, 1, 0, 1});
+    glowing->EnableKeyword("_EMISSION");
+    Material* lit = cube("Lit grey", 0.7f);
+    lit->lit = true;
+    lit->color = {0.5f, 0.5f, 0.5f, 1};
+    SceneObject* sun = engine->CreateObject("Light");
+    auto* light = sun->AddComponent<Light>();
+    light->color = {1, 1, 1, 1};
+    light->ambient = {0.2f, 0.2f, 0.2f, 1};
+    // Shining along +z, from behind the camera onto the cubes' faces.
+    engine->Frame();
+    ImageRGBA screen = Screen();
+    auto centre = [&](const char* name) {
+        Vec3 s = camera->WorldToScreenPoint(engine->Find(name)->transform().position());
+        return At(screen, int(s.x), int(s.y));
+    };
+    EXPECT_TRUE(Near(centre("Unlit red"), 255, 0, 0));
+    EXPECT_TRUE(Near(centre("Faded white"), 128, 128, 255, 8)) << "half over the blue background";
+    EXPECT_TRUE(Near(centre("Textured"), 0, 255, 0));
+    EXPECT_TRUE(Near(centre("Emissive"), 255, 255, 0));
+    EXPECT_TRUE(Near(centre("Lit grey"), 153, 153, 153, 8)) << "0.5 x (ambient 0.2 + light 1)";
+
+    glowing->DisableKeyword("_EMISSION");
+    sun->transform().SetLocalEulerAngles({0, 180, 0});  // now from behind the cubes: ambient alone
+    engine->Frame();
+    screen = Screen();
+    EXPECT_TRUE(Near(centre("Emissive"), 0, 0, 0));
+    EXPECT_TRUE(Near(centre("Lit grey"), 26, 26, 26, 6));
 }
 
 }  // namespace
