@@ -38,8 +38,12 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -129,7 +133,9 @@ struct Screen {
                 list.vertices.push_back({{x + 150, y + 50}, {1, 1}, tint});
                 list.vertices.push_back({{x, y + 50}, {0, 1}, tint});
                 for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) list.indices.push_back(base + k);
-                if (i % 10 == 0) list.commands.push_back(UiDrawCommand{uiAtlas, {}, std::uint32_t(list.indices.size() - 6), 0});
+                if (i % 10 == 0)
+                    list.commands.push_back(
+                        UiDrawCommand{uiAtlas, {}, std::uint32_t(list.indices.size() - 6), 0});
                 list.commands.back().indexCount += 6;
             }
         });
@@ -165,8 +171,12 @@ void RunFrames(benchmark::State& state, bool withScene) {
     state.SetLabel(threads ? std::string("LP_NUM_THREADS=") + threads : "all rasteriser threads");
 }
 
-void BM_ArSceneFrame_1280x720(benchmark::State& state) { RunFrames(state, true); }
-void BM_CameraPictureOnlyFrame_1280x720(benchmark::State& state) { RunFrames(state, false); }
+void BM_ArSceneFrame_1280x720(benchmark::State& state) {
+    RunFrames(state, true);
+}
+void BM_CameraPictureOnlyFrame_1280x720(benchmark::State& state) {
+    RunFrames(state, false);
+}
 BENCHMARK(BM_ArSceneFrame_1280x720)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CameraPictureOnlyFrame_1280x720)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -72,7 +72,8 @@ TEST(RenderMeshes, BuiltinShapesFaceOutwards) {
         const MeshPrimitive& p = model->meshes[0].primitives.at(0);
         ASSERT_FALSE(p.indices.empty());
         for (std::size_t i = 0; i + 2 < p.indices.size(); i += 3) {
-            Vec3 a = p.positions[p.indices[i]], b = p.positions[p.indices[i + 1]], c = p.positions[p.indices[i + 2]];
+            Vec3 a = p.positions[p.indices[i]], b = p.positions[p.indices[i + 1]],
+                 c = p.positions[p.indices[i + 2]];
             // Clockwise seen from the front: this cross product points out of the shape.
             Vec3 n = glm::cross(b - a, c - a);
             Vec3 outward = shape == BuiltinShape::Quad ? Vec3{0, 0, -1} : (a + b + c) / 3.0f;

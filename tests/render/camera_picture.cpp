@@ -29,8 +29,10 @@ bool InsideQuad(Vec2 p, const std::array<Vec2, 4>& q) {
         float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
         int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
         if (s == 0) continue;
-        if (sign == 0) sign = s;
-        else if (s != sign) return false;
+        if (sign == 0)
+            sign = s;
+        else if (s != sign)
+            return false;
     }
     return true;
 }
@@ -102,7 +104,8 @@ TEST_F(CameraPicture, ARecognisedCardCarriesItsModelInsideThePicturesCard) {
     EXPECT_EQ(outside, 0);
     // The square's middle is where the card's diagonals cross.
     Vec2 a = outline[0], b = outline[2], c = outline[1], d = outline[3];
-    float t = ((c.x - a.x) * (d.y - c.y) - (c.y - a.y) * (d.x - c.x)) / ((b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x));
+    float t = ((c.x - a.x) * (d.y - c.y) - (c.y - a.y) * (d.x - c.x)) /
+              ((b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x));
     Vec2 middle = a + (b - a) * t;
     Vec2 centroid = sum / float(red);
     EXPECT_NEAR(centroid.x, middle.x, 5);

@@ -7,8 +7,8 @@
 
 #include "engine/render/Light.h"
 #include "engine/render/Png.h"
-#include "platform/gl/GlBackend.h"
 #include "engine/render/UiDrawList.h"
+#include "platform/gl/GlBackend.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -25,8 +25,10 @@ bool InsideQuad(Vec2 p, const Vec2 (&q)[4]) {
         float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
         int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
         if (s == 0) continue;
-        if (sign == 0) sign = s;
-        else if (s != sign) return false;
+        if (sign == 0)
+            sign = s;
+        else if (s != sign)
+            return false;
     }
     return true;
 }
@@ -86,8 +88,10 @@ TEST_F(GlFrames, HeldContentDrawsOverTheCameraPictureAndTheUiOverBoth) {
     AddCube("Card model", {0, 0, 2}, 0.4f, {1, 0, 0, 1});
     AddCube("Held model", {0, 0, 4}, 0.5f, {0, 0, 1, 1}, nullptr, 11);
     renderer().SetUiPainter([](Engine&, int, int, UiDrawList& list) {
-        list.vertices = {{{0, 0}, {0, 0}, {1, 1, 1, 1}}, {{20, 0}, {0, 0}, {1, 1, 1, 1}},
-                         {{20, 20}, {0, 0}, {1, 1, 1, 1}}, {{0, 20}, {0, 0}, {1, 1, 1, 1}}};
+        list.vertices = {{{0, 0}, {0, 0}, {1, 1, 1, 1}},
+                         {{20, 0}, {0, 0}, {1, 1, 1, 1}},
+                         {{20, 20}, {0, 0}, {1, 1, 1, 1}},
+                         {{0, 20}, {0, 0}, {1, 1, 1, 1}}};
         list.indices = {0, 1, 2, 0, 2, 3};
         list.commands = {UiDrawCommand{nullptr, {}, 0, 6}};
     });
@@ -107,8 +111,8 @@ TEST_F(GlFrames, ACaptureIsWhatWasDrawnAndSurvivesAPng) {
         list.Clear();
         // A red bar at x 8..24 clipped to rows 10..20, and one texel of a 2x1 texture across the rest.
         float fw = float(w);
-        list.vertices = {{{8, 0}, {0, 0}, {1, 0, 0, 1}},   {{24, 0}, {0, 0}, {1, 0, 0, 1}},
-                         {{24, 48}, {0, 0}, {1, 0, 0, 1}}, {{8, 48}, {0, 0}, {1, 0, 0, 1}},
+        list.vertices = {{{8, 0}, {0, 0}, {1, 0, 0, 1}},          {{24, 0}, {0, 0}, {1, 0, 0, 1}},
+                         {{24, 48}, {0, 0}, {1, 0, 0, 1}},        {{8, 48}, {0, 0}, {1, 0, 0, 1}},
                          {{40, 30}, {0.25f, 0.5f}, {1, 1, 1, 1}}, {{fw, 30}, {0.25f, 0.5f}, {1, 1, 1, 1}},
                          {{fw, 40}, {0.25f, 0.5f}, {1, 1, 1, 1}}, {{40, 40}, {0.25f, 0.5f}, {1, 1, 1, 1}}};
         list.indices = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};

@@ -35,7 +35,9 @@ int RunAppWindow(const AppWindowOptions& options) {
         return 2;
     }
     int sink = engine::Log::AddSink([](const engine::LogEntry& e) {
-        const char* level = e.level == engine::LogLevel::Error ? "error: " : e.level == engine::LogLevel::Warning ? "warning: " : "";
+        const char* level = e.level == engine::LogLevel::Error     ? "error: "
+                            : e.level == engine::LogLevel::Warning ? "warning: "
+                                                                   : "";
         fmt::print(stderr, "{}{}\n", level, engine::StripColourTags(e.message));
     });
     auto session = Session::Open(options.session, error);

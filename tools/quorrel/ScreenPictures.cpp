@@ -19,7 +19,9 @@ ScreenPictures& ScreenPictures::Instance() {
     return pictures;
 }
 
-ScreenPictures::~ScreenPictures() { Close(); }
+ScreenPictures::~ScreenPictures() {
+    Close();
+}
 
 bool ScreenPictures::Attach(engine::Engine& engine, std::string& error) {
     // An engine that went away may leave its address to the next one: ask the engine itself.
@@ -63,7 +65,9 @@ void ScreenPictures::ScreenPrinted(engine::Engine& engine) {
     writer_->ReportErrors();
 }
 
-bool ScreenPictures::Finish() { return !writer_ || writer_->Flush(); }
+bool ScreenPictures::Finish() {
+    return !writer_ || writer_->Flush();
+}
 
 void ScreenPictures::Close() {
     Finish();
