@@ -40,7 +40,10 @@ int RunAppWindow(const AppWindowOptions& options) {
                                                                    : "";
         fmt::print(stderr, "{}{}\n", level, engine::StripColourTags(e.message));
     });
-    auto session = Session::Open(options.session, error);
+    SessionOptions sessionOptions = options.session;
+    // LEAD: once the audio branch (SessionOptions::audio) is merged, the window sounds: uncomment.
+    // sessionOptions.audio = true;
+    auto session = Session::Open(sessionOptions, error);
     if (!session) {
         if (!error.empty()) fmt::print(stderr, "quorrel app: {}\n", error);
         engine::Log::RemoveSink(sink);
@@ -52,7 +55,6 @@ int RunAppWindow(const AppWindowOptions& options) {
         engine::Log::RemoveSink(sink);
         return 2;
     }
-    // LEAD: open the real audio output and microphone here once platform/audio has landed.
     double dt = 1.0 / window->refreshRate();
     for (int frame = 0; options.maxFrames <= 0 || frame < options.maxFrames; ++frame) {
         if (!window->PumpEvents(engine)) break;
