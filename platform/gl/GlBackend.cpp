@@ -240,7 +240,11 @@ const GlBackend::GpuMesh* GlBackend::MeshFor(const engine::DrawItem& item) {
             engine::Log::Errorf(
                 "Renderer: mesh {} of model {} has an index beyond its vertices; it is not drawn", item.mesh,
                 model->name);
-            return nullptr;
+            GpuMesh& bad = meshes_[key];  // kept empty, so the error is told once
+            bad.owner = model;
+            bad.indexCount = 0;
+            bad.lastUsed = frame_;
+            return &bad;
         }
     staging_.resize(n * 12);
     for (std::size_t i = 0; i < n; ++i) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/log/Log.h"
+#include "engine/render/BuiltinMeshes.h"
 #include "engine/render/Light.h"
 #include "engine/render/Png.h"
 #include "engine/render/UiDrawList.h"
@@ -229,6 +231,39 @@ TEST_F(Materials, ColourTextureFadeEmissionAndLight) {
     screen = Screen();
     EXPECT_TRUE(Near(centre("Emissive"), 0, 0, 0));
     EXPECT_TRUE(Near(centre("Lit grey"), 26, 26, 26, 6));
+}
+
+}  // namespace
+
+namespace {
+
+struct BrokenData : HeadlessScreen {};
+
+TEST_F(BrokenData, AMeshWithABadIndexIsToldOnceAndSkipped) {
+    Open(64, 64);
+    AddCamera("Camera", {0, 0, -3})->backgroundColor = {0, 0, 0, 1};
+    auto broken = std::make_shared<ModelData>(*BuiltinMesh(BuiltinShape::Cube));
+    broken->name = "Broken";
+    broken->meshes[0].primitives[0].indices.back() = 9999;
+    auto* r = engine->CreateObject("Broken")->AddComponent<MeshRenderer>();
+    r->model = broken;
+    r->mesh = 0;
+    // A texture whose pixels do not fill its size draws as plain white.
+    MeshRenderer* shortTexture = AddCube("Short texture", {0, 0, 0}, 0.5f, {1, 1, 1, 1});
+    auto texture = std::make_shared<Texture>();
+    texture->width = 8;
+    texture->height = 8;
+    texture->pixels.assign(10, 0);
+    shortTexture->material().mainTexture = texture;
+    std::vector<std::string> errors;
+    int sink = Log::AddSink([&](const LogEntry& e) {
+        if (e.level == LogLevel::Error) errors.push_back(e.message);
+    });
+    engine->RunFor(0.1);
+    Log::RemoveSink(sink);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("model Broken has an index beyond its vertices"), std::string::npos) << errors[0];
+    EXPECT_TRUE(Near(At(Screen(), 32, 32), 255, 255, 255));
 }
 
 }  // namespace
