@@ -159,3 +159,41 @@ TEST(RenderFrames, MaterialsComeFromTheModelAndAreShared) {
 }
 
 }  // namespace
+
+#include <filesystem>
+
+#include "engine/log/Log.h"
+#include "engine/render/Png.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+TEST(RenderPng, TheWriterStoresPicturesOffTheMainThreadAndTellsFailuresThere) {
+    testsupport::TempDir dir;
+    ImageRGBA image{3, 2, {}};
+    for (int i = 0; i < 6; ++i) image.pixels.insert(image.pixels.end(), {std::uint8_t(i * 40), 7, 200, 255});
+    std::vector<std::string> errors;
+    int sink = Log::AddSink([&](const LogEntry& e) {
+        if (e.level == LogLevel::Error) errors.push_back(e.message);
+    });
+    {
+        PngWriter writer;
+        for (int i = 0; i < 3; ++i) writer.Write(dir.path / (std::to_string(i) + ".png"), image);
+        EXPECT_TRUE(writer.Flush());
+        writer.Write(dir.path / "no-such-folder" / "x.png", image);
+        writer.Write(dir.path / "empty.png", ImageRGBA{});
+        EXPECT_FALSE(writer.Flush());
+    }
+    Log::RemoveSink(sink);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("no-such-folder"), std::string::npos) << errors[0];
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "empty.png"));
+    for (int i = 0; i < 3; ++i) {
+        auto read = ReadPng(dir.path / (std::to_string(i) + ".png"));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->pixels, image.pixels);
+    }
+    EXPECT_FALSE(ReadPng(dir.path / "missing.png"));
+}
+
+}  // namespace

@@ -36,12 +36,18 @@ std::size_t Count(const std::string& text, const std::string& what) {
 TEST_F(Pictures, EveryPrintedScreenBecomesANumberedPicture) {
     std::string script =
         Script("expect text Let's go!\ntouch 270 480\nshot " + (dir / "now.png").string() + "\nquit\n");
+    // A picture of an earlier run goes; other files stay.
+    fs::create_directories(dir / "screens");
+    std::ofstream(dir / "screens" / "0099.png") << "old";
+    std::ofstream(dir / "screens" / "notes.txt") << "mine";
     Result r = RunQuorrel("play --script " + script + " --data " + (dir / "data").string() + " --render " +
                           (dir / "screens").string());
     ASSERT_EQ(r.status, 0) << r.output;
     std::size_t printed = Count(r.output, "┌─");
     ASSERT_GT(printed, 0u);
     std::size_t written = 0;
+    EXPECT_TRUE(fs::exists(dir / "screens" / "notes.txt"));
+    fs::remove(dir / "screens" / "notes.txt");
     for (auto& entry : fs::directory_iterator(dir / "screens")) {
         EXPECT_EQ(entry.path().extension(), ".png");
         EXPECT_EQ(entry.path().stem().string().size(), 4u) << "numbered 0001, 0002, ...";

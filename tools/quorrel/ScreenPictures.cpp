@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/core/Engine.h"
@@ -45,6 +46,13 @@ bool ScreenPictures::RenderInto(const fs::path& folder, std::string& error) {
     if (ec || !fs::is_directory(folder)) {
         error = fmt::format("cannot make the picture folder {}: {}", folder.string(), ec.message());
         return false;
+    }
+    // Pictures of an earlier run would read as this run's.
+    for (auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == 8 && name.ends_with(".png") &&
+            std::all_of(name.begin(), name.begin() + 4, [](char c) { return c >= '0' && c <= '9'; }))
+            fs::remove(entry.path(), ec);
     }
     folder_ = folder;
     if (!writer_) writer_ = std::make_unique<engine::PngWriter>();
