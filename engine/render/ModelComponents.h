@@ -1,0 +1,7 @@
+#pragma once
+namespace engine {
+
+// Adds "Model" and "MeshRenderer" to the registry.
+void RegisterModelComponents();
+
+}  // namespace engine
