@@ -137,3 +137,18 @@ TEST_F(ModelComponent, AMissingOrRefusedModelIsLoggedAndLeavesTheObjectAsItWas) 
         EXPECT_TRUE(Log::Contains("Model on Card", from));
     }
 }
+
+TEST(BuiltInModels, EveryBuiltInCardModelLoadsSmallAndBreathes) {
+    Paths::ResetOverrides();
+    for (const char* name : {"Tyrannosaurus", "Triceratops", "Stegosaurus", "Lion", "Zebra", "Owl"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        auto model = LoadModelResource(std::string("Models/") + name, error);
+        ASSERT_NE(model, nullptr) << error;
+        EXPECT_GT(model->TriangleCount(), 100u);
+        EXPECT_LT(model->TriangleCount(), 20000u);
+        ASSERT_FALSE(model->animations.empty());
+        EXPECT_EQ(model->animations[0].name, "Idle");
+        EXPECT_GT(model->animations[0].length, 1.0f);
+    }
+}
