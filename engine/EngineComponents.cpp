@@ -2,7 +2,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/input/Gestures.h"
 #include "engine/reflect/Registry.h"
-#include "engine/render/ModelComponents.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Ui.h"
 
 namespace engine {
@@ -12,7 +12,7 @@ void RegisterEngineComponents() {
     RegisterAudioComponents();
     RegisterAnimComponents();
     RegisterGestureComponents();
-    RegisterModelComponents();
+    RegisterRenderComponents();
 }
 
 }  // namespace engine
