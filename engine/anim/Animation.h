@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/anim/AnimationClip.h"
-
 #include "engine/core/Component.h"
 #include "engine/reflect/Schema.h"
 

@@ -45,9 +45,15 @@ void ClipBinding::Sample(const AnimationClip& clip, SceneObject& root, float sec
         Vec4 v = SampleCurve(curve, t);
         Transform& transform = target->transform();
         switch (curve.property) {
-            case AnimationCurve::Property::Position: transform.localPosition = Vec3(v); break;
-            case AnimationCurve::Property::Rotation: transform.localRotation = glm::normalize(Quat(v.w, v.x, v.y, v.z)); break;
-            case AnimationCurve::Property::Scale: transform.localScale = Vec3(v); break;
+            case AnimationCurve::Property::Position:
+                transform.localPosition = Vec3(v);
+                break;
+            case AnimationCurve::Property::Rotation:
+                transform.localRotation = glm::normalize(Quat(v.w, v.x, v.y, v.z));
+                break;
+            case AnimationCurve::Property::Scale:
+                transform.localScale = Vec3(v);
+                break;
         }
     }
 }

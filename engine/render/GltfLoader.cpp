@@ -53,7 +53,9 @@ std::string PercentDecoded(const std::string& s) {
     return out;
 }
 
-bool IsDataUri(const std::string& uri) { return uri.rfind("data:", 0) == 0; }
+bool IsDataUri(const std::string& uri) {
+    return uri.rfind("data:", 0) == 0;
+}
 
 // ---- before tinygltf reads anything ---------------------------------------------------------------
 
@@ -128,7 +130,8 @@ void CheckDocument(std::string_view jsonText, const GlbParts* glb) {
             CheckUri(b, where);
             std::uint64_t length = Unsigned(b, "byteLength", 0, where);
             if (!b.contains("uri")) {
-                if (!glb || i != 0 || !glb->hasBin) Refuse("{} has no data (no \"uri\" and no binary chunk)", where);
+                if (!glb || i != 0 || !glb->hasBin)
+                    Refuse("{} has no data (no \"uri\" and no binary chunk)", where);
                 if (length > glb->binSize)
                     Refuse("{} declares {} bytes but the binary chunk holds {}", where, length, glb->binSize);
             }
@@ -177,7 +180,9 @@ bool FileExists(const std::string& path, void* user) {
     return ctx.siblings && *ctx.siblings;
 }
 
-std::string ExpandFilePath(const std::string& path, void*) { return path; }
+std::string ExpandFilePath(const std::string& path, void*) {
+    return path;
+}
 
 bool ReadWholeFile(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
     auto& ctx = *static_cast<ReadContext*>(user);
@@ -185,7 +190,8 @@ bool ReadWholeFile(std::vector<unsigned char>* out, std::string* err, const std:
     if (!IsPlainRelativePath(name) || !ctx.siblings || !*ctx.siblings) return false;
     auto bytes = (*ctx.siblings)(name);
     if (!bytes) {
-        if (ctx.refused.empty()) ctx.refused = fmt::format("the file \"{}\" beside the model is missing", name);
+        if (ctx.refused.empty())
+            ctx.refused = fmt::format("the file \"{}\" beside the model is missing", name);
         if (err) *err = "missing";
         return false;
     }
@@ -236,23 +242,32 @@ bool DecodeImage(tinygltf::Image* image, const int index, std::string* err, std:
 
 int ComponentCount(int type) {
     switch (type) {
-        case TINYGLTF_TYPE_SCALAR: return 1;
-        case TINYGLTF_TYPE_VEC2: return 2;
-        case TINYGLTF_TYPE_VEC3: return 3;
-        case TINYGLTF_TYPE_VEC4: return 4;
-        default: return 0;  // matrices: nothing here reads them
+        case TINYGLTF_TYPE_SCALAR:
+            return 1;
+        case TINYGLTF_TYPE_VEC2:
+            return 2;
+        case TINYGLTF_TYPE_VEC3:
+            return 3;
+        case TINYGLTF_TYPE_VEC4:
+            return 4;
+        default:
+            return 0;  // matrices: nothing here reads them
     }
 }
 
 int ComponentSize(int componentType) {
     switch (componentType) {
         case TINYGLTF_COMPONENT_TYPE_BYTE:
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            return 1;
         case TINYGLTF_COMPONENT_TYPE_SHORT:
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+            return 2;
         case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
-        case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
-        default: return 0;
+        case TINYGLTF_COMPONENT_TYPE_FLOAT:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -315,8 +330,10 @@ class AccessorReader {
                 std::memcpy(&v, p, 4);
                 return std::isfinite(v) ? v : 0.0f;
             }
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return float(*p) / 255.0f;
-            case TINYGLTF_COMPONENT_TYPE_BYTE: return std::max(float(std::int8_t(*p)) / 127.0f, -1.0f);
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                return float(*p) / 255.0f;
+            case TINYGLTF_COMPONENT_TYPE_BYTE:
+                return std::max(float(std::int8_t(*p)) / 127.0f, -1.0f);
             case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                 std::uint16_t v;
                 std::memcpy(&v, p, 2);
@@ -327,14 +344,16 @@ class AccessorReader {
                 std::memcpy(&v, p, 2);
                 return std::max(float(v) / 32767.0f, -1.0f);
             }
-            default: return 0;
+            default:
+                return 0;
         }
     }
 
     std::uint32_t Index(std::size_t i) const {
         const unsigned char* p = data_ + i * stride_;
         switch (componentType_) {
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return *p;
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                return *p;
             case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                 std::uint16_t v;
                 std::memcpy(&v, p, 2);
@@ -345,7 +364,8 @@ class AccessorReader {
                 std::memcpy(&v, p, 4);
                 return v;
             }
-            default: Refuse("{}: indices must be unsigned bytes, shorts or ints", what_);
+            default:
+                Refuse("{}: indices must be unsigned bytes, shorts or ints", what_);
         }
     }
 
@@ -362,29 +382,38 @@ class AccessorReader {
 // z maps one onto the other: positions, normals and translations negate z, rotations negate their x and
 // y parts, and every triangle's winding turns around.
 
-Vec3 Mirrored(Vec3 v) { return {v.x, v.y, -v.z}; }
-Quat Mirrored(Quat q) { return Quat(q.w, -q.x, -q.y, q.z); }
+Vec3 Mirrored(Vec3 v) {
+    return {v.x, v.y, -v.z};
+}
+Quat Mirrored(Quat q) {
+    return Quat(q.w, -q.x, -q.y, q.z);
+}
 
 std::vector<std::uint32_t> TriangleIndices(const tinygltf::Primitive& p, std::vector<std::uint32_t> list) {
     std::vector<std::uint32_t> out;
     switch (p.mode) {
         case TINYGLTF_MODE_TRIANGLES:
-            if (list.size() % 3 != 0) Refuse("a triangle list of {} indices (not a multiple of 3)", list.size());
+            if (list.size() % 3 != 0)
+                Refuse("a triangle list of {} indices (not a multiple of 3)", list.size());
             return list;
         case TINYGLTF_MODE_TRIANGLE_STRIP:
             for (std::size_t i = 2; i < list.size(); ++i) {
                 bool even = i % 2 == 0;
-                out.insert(out.end(), {list[i - 2], even ? list[i - 1] : list[i], even ? list[i] : list[i - 1]});
+                out.insert(out.end(),
+                           {list[i - 2], even ? list[i - 1] : list[i], even ? list[i] : list[i - 1]});
             }
             return out;
         case TINYGLTF_MODE_TRIANGLE_FAN:
-            for (std::size_t i = 2; i < list.size(); ++i) out.insert(out.end(), {list[0], list[i - 1], list[i]});
+            for (std::size_t i = 2; i < list.size(); ++i)
+                out.insert(out.end(), {list[0], list[i - 1], list[i]});
             return out;
-        default: return {};  // points and lines have nothing to draw as a surface
+        default:
+            return {};  // points and lines have nothing to draw as a surface
     }
 }
 
-MeshPrimitive ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p, const std::string& where) {
+MeshPrimitive ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p,
+                            const std::string& where) {
     MeshPrimitive out;
     auto attribute = [&](const char* name) {
         auto it = p.attributes.find(name);
@@ -397,7 +426,8 @@ MeshPrimitive ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive&
     std::size_t n = positions.count();
     out.positions.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-        out.positions[i] = Mirrored(Vec3(positions.Float(i, 0), positions.Float(i, 1), positions.Float(i, 2)));
+        out.positions[i] =
+            Mirrored(Vec3(positions.Float(i, 0), positions.Float(i, 1), positions.Float(i, 2)));
 
     auto sameCount = [&](const AccessorReader& r) {
         if (r.count() != n) Refuse("{} has {} elements for {} positions", r.what(), r.count(), n);
@@ -434,7 +464,8 @@ MeshPrimitive ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive&
         list.resize(indices.count());
         for (std::size_t i = 0; i < list.size(); ++i) {
             list[i] = indices.Index(i);
-            if (list[i] >= n) Refuse("{}: index {} is past the last of {} vertices", indices.what(), list[i], n);
+            if (list[i] >= n)
+                Refuse("{}: index {} is past the last of {} vertices", indices.what(), list[i], n);
         }
     } else {
         list.resize(n);
@@ -467,7 +498,8 @@ MeshPrimitive ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive&
         out.indices = std::move(list);
     }
     if (p.material >= 0) {
-        if (std::size_t(p.material) >= m.materials.size()) Refuse("{} names material {}, which does not exist", where, p.material);
+        if (std::size_t(p.material) >= m.materials.size())
+            Refuse("{} names material {}, which does not exist", where, p.material);
         out.material = p.material;
     }
     return out;
@@ -481,7 +513,8 @@ void ReadNodes(const tinygltf::Model& m, ModelData& out) {
         NodeData& node = out.nodes[i];
         node.name = n.name.empty() ? fmt::format("Node{}", i) : n.name;
         if (n.mesh >= 0) {
-            if (std::size_t(n.mesh) >= m.meshes.size()) Refuse("nodes[{}] names mesh {}, which does not exist", i, n.mesh);
+            if (std::size_t(n.mesh) >= m.meshes.size())
+                Refuse("nodes[{}] names mesh {}, which does not exist", i, n.mesh);
             node.mesh = n.mesh;
         }
         Vec3 t(0), s(1);
@@ -492,10 +525,13 @@ void ReadNodes(const tinygltf::Model& m, ModelData& out) {
                 for (int row = 0; row < 4; ++row) matrix[c][row] = float(n.matrix[std::size_t(c * 4 + row)]);
             Vec3 skew;
             Vec4 perspective;
-            if (!glm::decompose(matrix, s, r, t, skew, perspective)) Refuse("nodes[{}]: a matrix that is not a transform", i);
+            if (!glm::decompose(matrix, s, r, t, skew, perspective))
+                Refuse("nodes[{}]: a matrix that is not a transform", i);
         } else {
             if (n.translation.size() == 3) t = Vec3(n.translation[0], n.translation[1], n.translation[2]);
-            if (n.rotation.size() == 4) r = Quat(float(n.rotation[3]), float(n.rotation[0]), float(n.rotation[1]), float(n.rotation[2]));
+            if (n.rotation.size() == 4)
+                r = Quat(float(n.rotation[3]), float(n.rotation[0]), float(n.rotation[1]),
+                         float(n.rotation[2]));
             if (n.scale.size() == 3) s = Vec3(n.scale[0], n.scale[1], n.scale[2]);
         }
         float rl = glm::length(glm::vec4(r.x, r.y, r.z, r.w));
@@ -503,10 +539,12 @@ void ReadNodes(const tinygltf::Model& m, ModelData& out) {
         node.rotation = rl > 0 ? Mirrored(Quat(r.w / rl, r.x / rl, r.y / rl, r.z / rl)) : Quat(1, 0, 0, 0);
         node.scale = s;
         for (int child : n.children) {
-            if (child < 0 || std::size_t(child) >= count) Refuse("nodes[{}] has child {}, which does not exist", i, child);
+            if (child < 0 || std::size_t(child) >= count)
+                Refuse("nodes[{}] has child {}, which does not exist", i, child);
             if (std::size_t(child) == i) Refuse("nodes[{}] is its own child", i);
             if (out.nodes[std::size_t(child)].parent >= 0)
-                Refuse("nodes[{}] is the child of both nodes[{}] and nodes[{}]", child, out.nodes[std::size_t(child)].parent, i);
+                Refuse("nodes[{}] is the child of both nodes[{}] and nodes[{}]", child,
+                       out.nodes[std::size_t(child)].parent, i);
             out.nodes[std::size_t(child)].parent = int(i);
             node.children.push_back(child);
         }
@@ -516,7 +554,8 @@ void ReadNodes(const tinygltf::Model& m, ModelData& out) {
         int depth = 0;
         for (int p = out.nodes[i].parent; p >= 0; p = out.nodes[std::size_t(p)].parent) {
             if (++depth > kMaxNodeDepth) {
-                if (std::size_t(depth) > count) Refuse("the nodes' parents form a cycle (through nodes[{}])", i);
+                if (std::size_t(depth) > count)
+                    Refuse("the nodes' parents form a cycle (through nodes[{}])", i);
                 Refuse("nodes nested deeper than {} levels", kMaxNodeDepth);
             }
         }
@@ -549,7 +588,8 @@ void ReadAnimations(const tinygltf::Model& m, ModelData& out) {
             out.node = channel.target_node;
             const auto& sampler = anim.samplers[std::size_t(channel.sampler)];
             bool cubic = sampler.interpolation == "CUBICSPLINE";
-            out.interpolation = sampler.interpolation == "STEP" ? AnimInterpolation::Step : AnimInterpolation::Linear;
+            out.interpolation =
+                sampler.interpolation == "STEP" ? AnimInterpolation::Step : AnimInterpolation::Linear;
             AccessorReader input(m, sampler.input, where + " input");
             input.Expect({1}, true);
             bool rotation = out.path == AnimPath::Rotation;
@@ -568,7 +608,8 @@ void ReadAnimations(const tinygltf::Model& m, ModelData& out) {
                 // is the middle one, played linearly.
                 std::size_t v = cubic ? k * 3 + 1 : k;
                 if (rotation) {
-                    Quat q = Mirrored(Quat(output.Float(v, 3), output.Float(v, 0), output.Float(v, 1), output.Float(v, 2)));
+                    Quat q = Mirrored(
+                        Quat(output.Float(v, 3), output.Float(v, 0), output.Float(v, 1), output.Float(v, 2)));
                     out.values.emplace_back(q.x, q.y, q.z, q.w);
                 } else {
                     Vec3 value(output.Float(v, 0), output.Float(v, 1), output.Float(v, 2));
@@ -601,9 +642,11 @@ std::shared_ptr<ModelData> Convert(const tinygltf::Model& m, const std::string& 
         MaterialData data;
         data.name = mat.name;
         const auto& factor = mat.pbrMetallicRoughness.baseColorFactor;
-        if (factor.size() == 4) data.baseColor = Color{float(factor[0]), float(factor[1]), float(factor[2]), float(factor[3])};
+        if (factor.size() == 4)
+            data.baseColor = Color{float(factor[0]), float(factor[1]), float(factor[2]), float(factor[3])};
         if (int t = mat.pbrMetallicRoughness.baseColorTexture.index; t >= 0) {
-            if (std::size_t(t) >= m.textures.size()) Refuse("materials[{}] names texture {}, which does not exist", i, t);
+            if (std::size_t(t) >= m.textures.size())
+                Refuse("materials[{}] names texture {}, which does not exist", i, t);
             int source = m.textures[std::size_t(t)].source;
             if (source < 0 || std::size_t(source) >= m.images.size())
                 Refuse("textures[{}] names picture {}, which does not exist", t, source);
@@ -618,7 +661,8 @@ std::shared_ptr<ModelData> Convert(const tinygltf::Model& m, const std::string& 
         MeshData mesh;
         mesh.name = m.meshes[i].name;
         for (std::size_t p = 0; p < m.meshes[i].primitives.size(); ++p)
-            mesh.primitives.push_back(ReadPrimitive(m, m.meshes[i].primitives[p], fmt::format("meshes[{}].primitives[{}]", i, p)));
+            mesh.primitives.push_back(
+                ReadPrimitive(m, m.meshes[i].primitives[p], fmt::format("meshes[{}].primitives[{}]", i, p)));
         out->meshes.push_back(std::move(mesh));
     }
     ReadNodes(m, *out);
@@ -629,7 +673,8 @@ std::shared_ptr<ModelData> Convert(const tinygltf::Model& m, const std::string& 
 }  // namespace
 
 bool IsPlainRelativePath(const std::string& path) {
-    if (path.empty() || path.front() == '/' || path.front() == '\\' || path.find('\0') != std::string::npos) return false;
+    if (path.empty() || path.front() == '/' || path.front() == '\\' || path.find('\0') != std::string::npos)
+        return false;
     if (path.find(':') != std::string::npos) return false;  // drive letters and schemes
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -662,9 +707,10 @@ std::shared_ptr<ModelData> LoadGltf(std::span<const std::byte> bytes, const std:
         tinygltf::Model model;
         std::string err, warn;
         auto data = reinterpret_cast<const unsigned char*>(bytes.data());
-        bool ok = binary ? reader.LoadBinaryFromMemory(&model, &err, &warn, data, unsigned(bytes.size()), "")
-                         : reader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(data),
-                                                      unsigned(bytes.size()), "");
+        bool ok = binary
+                      ? reader.LoadBinaryFromMemory(&model, &err, &warn, data, unsigned(bytes.size()), "")
+                      : reader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(data),
+                                                   unsigned(bytes.size()), "");
         if (!ctx.refused.empty()) Refuse("{}", ctx.refused);
         if (!ok) {
             while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();

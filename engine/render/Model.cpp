@@ -50,7 +50,8 @@ void Model::Place(std::shared_ptr<const ModelData> model) {
     const ModelData& m = *data_;
     nodes_.assign(m.nodes.size(), nullptr);
     std::vector<std::string> paths(m.nodes.size());
-    // Parents before children: the loader guarantees a forest, so walking down from the roots reaches each once.
+    // Parents before children: the loader guarantees a forest, so walking down from the roots reaches each
+    // once.
     std::vector<int> pending(m.roots.rbegin(), m.roots.rend());
     while (!pending.empty()) {
         int index = pending.back();
@@ -69,7 +70,8 @@ void Model::Place(std::shared_ptr<const ModelData> model) {
             renderer->mesh = node.mesh;
         }
         nodes_[std::size_t(index)] = o;
-        paths[std::size_t(index)] = node.parent >= 0 ? paths[std::size_t(node.parent)] + "/" + node.name : node.name;
+        paths[std::size_t(index)] =
+            node.parent >= 0 ? paths[std::size_t(node.parent)] + "/" + node.name : node.name;
         for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) pending.push_back(*it);
     }
 
@@ -87,7 +89,8 @@ void Model::Place(std::shared_ptr<const ModelData> model) {
     }
     auto wanted = !clip.empty() ? named(clip) : clips.front();
     auto* animation = object().GetComponent<Animation>();
-    if (animation && !animation->clipName.empty() && named(animation->clipName)) wanted = named(animation->clipName);
+    if (animation && !animation->clipName.empty() && named(animation->clipName))
+        wanted = named(animation->clipName);
     if (!wanted) {
         Log::Warningf("Model on {}: the model has no animation \"{}\"", object().Path(), clip);
         return;

@@ -34,8 +34,12 @@ std::shared_ptr<const ModelData> LoadModelResource(std::string_view resourcePath
     return model;
 }
 
-void SetModelAddressLoader(ModelAddressLoader loader) { AddressLoader() = std::move(loader); }
-const ModelAddressLoader& GetModelAddressLoader() { return AddressLoader(); }
+void SetModelAddressLoader(ModelAddressLoader loader) {
+    AddressLoader() = std::move(loader);
+}
+const ModelAddressLoader& GetModelAddressLoader() {
+    return AddressLoader();
+}
 
 std::vector<std::shared_ptr<const AnimationClip>> ClipsOfModel(const ModelData& model,
                                                                const std::vector<std::string>& nodePaths,

@@ -644,12 +644,14 @@ std::shared_ptr<void> ContentSystem::ReadAsset(const CatalogAsset& asset, std::s
             // Files the model names are entries of the same bundle, relative to the model's own folder.
             auto slash = asset.path.find_last_of('/');
             std::string folder = slash == std::string::npos ? "" : asset.path.substr(0, slash + 1);
-            engine::SiblingReader siblings = [&](const std::string& relative) -> std::optional<std::vector<std::byte>> {
+            engine::SiblingReader siblings =
+                [&](const std::string& relative) -> std::optional<std::vector<std::byte>> {
                 std::string ignored;
                 return ReadFromBundle(*bundle, folder + relative, ignored);
             };
             auto model = engine::LoadGltf(*bytes, source, siblings, error);
-            return std::const_pointer_cast<engine::ModelData>(std::shared_ptr<const engine::ModelData>(std::move(model)));
+            return std::const_pointer_cast<engine::ModelData>(
+                std::shared_ptr<const engine::ModelData>(std::move(model)));
         }
         case AssetKind::Scene:
             break;
@@ -774,18 +776,18 @@ std::shared_ptr<ModelOperation> ContentSystem::LoadModel(const std::string& addr
 }
 
 void RegisterContentModels() {
-    engine::SetModelAddressLoader(
-        [](engine::Engine& engine, const std::string& address, engine::ModelDone done) -> std::shared_ptr<void> {
-            auto op = ContentSystem::Of(engine).LoadModel(address);
-            op->OnCompleted([done = std::move(done)](ModelOperation& loaded) {
-                done(loaded.failed() ? nullptr : loaded.result());
-            });
-            engine::Engine* owner = &engine;
-            // The hold's end is the model's release, also before the load has finished.
-            return std::shared_ptr<void>(op.get(), [op, owner](void*) {
-                if (ContentSystem* system = ContentSystem::Existing(*owner)) system->Release(*op);
-            });
+    engine::SetModelAddressLoader([](engine::Engine& engine, const std::string& address,
+                                     engine::ModelDone done) -> std::shared_ptr<void> {
+        auto op = ContentSystem::Of(engine).LoadModel(address);
+        op->OnCompleted([done = std::move(done)](ModelOperation& loaded) {
+            done(loaded.failed() ? nullptr : loaded.result());
         });
+        engine::Engine* owner = &engine;
+        // The hold's end is the model's release, also before the load has finished.
+        return std::shared_ptr<void>(op.get(), [op, owner](void*) {
+            if (ContentSystem* system = ContentSystem::Existing(*owner)) system->Release(*op);
+        });
+    });
 }
 
 std::shared_ptr<SceneOperation> ContentSystem::LoadScene(const std::string& address) {

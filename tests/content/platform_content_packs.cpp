@@ -2,8 +2,8 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/audio/AudioClip.h"
 #include "engine/anim/Animation.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/net/DownloadCache.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Model.h"

@@ -48,9 +48,7 @@ struct GltfFixture {
         doc["nodes"].push_back(std::move(node));
         return int(doc["nodes"].size()) - 1;
     }
-    void Finish() {
-        doc["buffers"] = Json::array({{{"byteLength", bin.size()}}});
-    }
+    void Finish() { doc["buffers"] = Json::array({{{"byteLength", bin.size()}}}); }
 
     std::vector<std::byte> Glb() {
         if (!doc.contains("buffers")) Finish();

@@ -35,14 +35,21 @@ GltfFixture Quad(int indexType) {
     std::vector<std::uint32_t> order = {0, 1, 2, 0, 2, 3};
     std::vector<float> positions;
     if (indexType == 0)
-        for (auto i : order) positions.insert(positions.end(), {corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]});
+        for (auto i : order)
+            positions.insert(positions.end(), {corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]});
     else
         positions = corners;
     std::vector<float> normals;
     for (std::size_t i = 0; i < positions.size() / 3; ++i) normals.insert(normals.end(), {0, 0, 1});
-    Json primitive = {{"attributes", {{"POSITION", f.Floats(positions, "VEC3", 3)}, {"NORMAL", f.Floats(normals, "VEC3", 3)}}}};
-    if (indexType == kUByte) primitive["indices"] = f.AddAccessor(std::vector<std::uint8_t>(order.begin(), order.end()), kUByte, "SCALAR", 1);
-    if (indexType == kUShort) primitive["indices"] = f.AddAccessor(std::vector<std::uint16_t>(order.begin(), order.end()), kUShort, "SCALAR", 1);
+    Json primitive = {
+        {"attributes",
+         {{"POSITION", f.Floats(positions, "VEC3", 3)}, {"NORMAL", f.Floats(normals, "VEC3", 3)}}}};
+    if (indexType == kUByte)
+        primitive["indices"] =
+            f.AddAccessor(std::vector<std::uint8_t>(order.begin(), order.end()), kUByte, "SCALAR", 1);
+    if (indexType == kUShort)
+        primitive["indices"] =
+            f.AddAccessor(std::vector<std::uint16_t>(order.begin(), order.end()), kUShort, "SCALAR", 1);
     if (indexType == kUInt) primitive["indices"] = f.AddAccessor(order, kUInt, "SCALAR", 1);
     f.AddNode({{"name", "Quad"}, {"mesh", f.AddMesh(primitive)}});
     return f;
@@ -114,11 +121,13 @@ TEST(GltfLoader, MaterialsKeepBaseColourTexturesAndFlags) {
     int view = f.AddView(png.data(), png.size());
     f.doc["images"] = {{{"bufferView", view}, {"mimeType", "image/png"}}};
     f.doc["textures"] = {{{"source", 0}}};
-    f.doc["materials"] = {{{"name", "Skin"},
-                           {"pbrMetallicRoughness", {{"baseColorFactor", {0.5, 0.25, 1, 0.75}}, {"baseColorTexture", {{"index", 0}}}}},
-                           {"alphaMode", "BLEND"},
-                           {"doubleSided", true},
-                           {"extensions", {{"KHR_materials_unlit", Json::object()}}}}};
+    f.doc["materials"] = {
+        {{"name", "Skin"},
+         {"pbrMetallicRoughness",
+          {{"baseColorFactor", {0.5, 0.25, 1, 0.75}}, {"baseColorTexture", {{"index", 0}}}}},
+         {"alphaMode", "BLEND"},
+         {"doubleSided", true},
+         {"extensions", {{"KHR_materials_unlit", Json::object()}}}}};
     f.doc["meshes"][0]["primitives"][0]["material"] = 0;
     std::vector<float> uvs = {0, 0, 1, 0, 0, 1};
     std::vector<std::uint8_t> colours = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255};
@@ -160,10 +169,13 @@ TEST(GltfLoader, NodeAnimationsKeepTheirTimesAndMirrorTheirValues) {
     int moves = f.Floats({0, 0, 0, 0, 1, 1, 0, 0, 4}, "VEC3", 3);
     int turns = f.Floats({0, 0, 0, 1, 0, s, 0, s, 0, 1, 0, 0}, "VEC4", 4);
     f.doc["animations"] = {{{"name", "Idle"},
-                            {"samplers", {{{"input", times}, {"output", moves}}, {{"input", times}, {"output", turns}, {"interpolation", "STEP"}}}},
-                            {"channels", {{{"sampler", 0}, {"target", {{"node", 0}, {"path", "translation"}}}},
-                                          {{"sampler", 1}, {"target", {{"node", 0}, {"path", "rotation"}}}},
-                                          {{"sampler", 0}, {"target", {{"node", 0}, {"path", "weights"}}}}}}}};
+                            {"samplers",
+                             {{{"input", times}, {"output", moves}},
+                              {{"input", times}, {"output", turns}, {"interpolation", "STEP"}}}},
+                            {"channels",
+                             {{{"sampler", 0}, {"target", {{"node", 0}, {"path", "translation"}}}},
+                              {{"sampler", 1}, {"target", {{"node", 0}, {"path", "rotation"}}}},
+                              {{"sampler", 0}, {"target", {{"node", 0}, {"path", "weights"}}}}}}}};
     std::string error;
     auto model = Load(f.Glb(), error);
     ASSERT_NE(model, nullptr) << error;
@@ -204,8 +216,10 @@ TEST(GltfLoader, ExternalFilesAreReadOnlyFromBesideTheModel) {
         static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         const auto& b = inline_.bin;
         for (std::size_t i = 0; i < b.size(); i += 3) {
-            std::uint32_t v = std::uint32_t(b[i]) << 16 | (i + 1 < b.size() ? b[i + 1] << 8 : 0) | (i + 2 < b.size() ? b[i + 2] : 0);
-            for (std::size_t k = 0; k < 4; ++k) base64 += i + k <= b.size() ? table[(v >> (18 - 6 * k)) & 63] : '=';
+            std::uint32_t v = std::uint32_t(b[i]) << 16 | (i + 1 < b.size() ? b[i + 1] << 8 : 0) |
+                              (i + 2 < b.size() ? b[i + 2] : 0);
+            for (std::size_t k = 0; k < 4; ++k)
+                base64 += i + k <= b.size() ? table[(v >> (18 - 6 * k)) & 63] : '=';
         }
     }
     std::vector<std::string> asked;
@@ -235,50 +249,85 @@ TEST(GltfLoader, RefusesHostileFilesWithOneClearError) {
         };
     };
     const Case cases[] = {
-        {"truncated", [] { auto b = Triangle().Glb(); b.resize(b.size() - 10); return b; }, "truncated"},
-        {"shorter than a header", [] { auto b = Triangle().Glb(); b.resize(14); return b; }, "shorter than its header"},
-        {"not a model", [] { std::string s = "hello"; std::vector<std::byte> b(s.size()); std::memcpy(b.data(), s.data(), s.size()); return b; }, "unreadable JSON"},
-        {"huge buffer", edited([](GltfFixture& f) { f.doc["buffers"][0]["byteLength"] = 1ull << 40; }), "declares 1099511627776 bytes"},
-        {"view outside its buffer", edited([](GltfFixture& f) { f.doc["bufferViews"][0]["byteOffset"] = 1u << 30; }), "outside its buffer"},
-        {"accessor past its view", edited([](GltfFixture& f) { f.doc["accessors"][0]["count"] = 1u << 30; }), "do not fit"},
-        {"accessor offset past its view", edited([](GltfFixture& f) { f.doc["accessors"][0]["byteOffset"] = 32; }), "do not fit"},
-        {"no such accessor", edited([](GltfFixture& f) { f.doc["meshes"][0]["primitives"][0]["attributes"]["POSITION"] = 9; }), "does not exist"},
+        {"truncated",
+         [] {
+             auto b = Triangle().Glb();
+             b.resize(b.size() - 10);
+             return b;
+         },
+         "truncated"},
+        {"shorter than a header",
+         [] {
+             auto b = Triangle().Glb();
+             b.resize(14);
+             return b;
+         },
+         "shorter than its header"},
+        {"not a model",
+         [] {
+             std::string s = "hello";
+             std::vector<std::byte> b(s.size());
+             std::memcpy(b.data(), s.data(), s.size());
+             return b;
+         },
+         "unreadable JSON"},
+        {"huge buffer", edited([](GltfFixture& f) { f.doc["buffers"][0]["byteLength"] = 1ull << 40; }),
+         "declares 1099511627776 bytes"},
+        {"view outside its buffer",
+         edited([](GltfFixture& f) { f.doc["bufferViews"][0]["byteOffset"] = 1u << 30; }),
+         "outside its buffer"},
+        {"accessor past its view", edited([](GltfFixture& f) { f.doc["accessors"][0]["count"] = 1u << 30; }),
+         "do not fit"},
+        {"accessor offset past its view",
+         edited([](GltfFixture& f) { f.doc["accessors"][0]["byteOffset"] = 32; }), "do not fit"},
+        {"no such accessor",
+         edited([](GltfFixture& f) { f.doc["meshes"][0]["primitives"][0]["attributes"]["POSITION"] = 9; }),
+         "does not exist"},
         {"index past the vertices", edited([](GltfFixture& f) {
              int idx = f.AddAccessor(std::vector<std::uint16_t>{0, 1, 7, 0}, kUShort, "SCALAR", 1);
              f.doc["accessors"][idx]["count"] = 3;
              f.doc["meshes"][0]["primitives"][0]["indices"] = idx;
              f.Finish();
-         }), "past the last of 3 vertices"},
+         }),
+         "past the last of 3 vertices"},
         {"cycle", edited([](GltfFixture& f) {
              f.AddNode({{"name", "B"}, {"children", {0}}});
              f.doc["nodes"][0]["children"] = {1};
-         }), "cycle"},
+         }),
+         "cycle"},
         {"own child", edited([](GltfFixture& f) { f.doc["nodes"][0]["children"] = {0}; }), "its own child"},
         {"two parents", edited([](GltfFixture& f) {
              f.AddNode({{"name", "B"}, {"children", {0}}});
              f.AddNode({{"name", "C"}, {"children", {0}}});
-         }), "child of both"},
+         }),
+         "child of both"},
         {"too deep", edited([](GltfFixture& f) {
              for (int i = 1; i <= 300; ++i) f.AddNode({{"name", "N"}});
              for (int i = 0; i < 300; ++i) f.doc["nodes"][i]["children"] = {i + 1};
-         }), "deeper than 256"},
+         }),
+         "deeper than 256"},
         {"picture too large", edited([](GltfFixture& f) {
              auto png = Png(4097, 1, 1, 2, 3);
              int view = f.AddView(png.data(), png.size());
              f.doc["images"] = {{{"bufferView", view}, {"mimeType", "image/png"}}};
              f.Finish();
-         }), "larger than 4096x4096"},
+         }),
+         "larger than 4096x4096"},
         {"picture not a PNG", edited([](GltfFixture& f) {
              std::vector<std::uint8_t> junk(64, 7);
              int view = f.AddView(junk.data(), junk.size());
              f.doc["images"] = {{{"bufferView", view}, {"mimeType", "image/png"}}};
              f.Finish();
-         }), "not a PNG"},
+         }),
+         "not a PNG"},
         {"parent folder", withUri("../secret.bin"), "outside the model's folder"},
         {"hidden parent folder", withUri("a/%2e%2e/%2E%2E/secret.bin"), "outside the model's folder"},
         {"absolute path", withUri("/etc/passwd"), "outside the model's folder"},
         {"web address", withUri("http://example.invalid/x.bin"), "only files beside the model"},
-        {"external picture outside", edited([](GltfFixture& f) { f.doc["images"] = {{{"uri", "../face.png"}}}; }), "outside the model's folder"},
+        {"external picture outside", edited([](GltfFixture& f) {
+             f.doc["images"] = {{{"uri", "../face.png"}}};
+         }),
+         "outside the model's folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

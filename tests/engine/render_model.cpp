@@ -116,7 +116,8 @@ TEST_F(ModelComponent, AnimatorStatesAndNamedClipsPlayTheirAnimation) {
     e.RunFor(0.5, 0.05f);
     EXPECT_NEAR(body->transform().localScale.x, 1.5f, 0.06f);
 
-    SceneObject* named = Make(R"({"type":"Model","resourcePath":"Models/Walker","clip":"Wave","loop":false})");
+    SceneObject* named =
+        Make(R"({"type":"Model","resourcePath":"Models/Walker","clip":"Wave","loop":false})");
     auto* animation = named->GetComponent<Animation>();
     ASSERT_NE(animation, nullptr);
     EXPECT_EQ(animation->clipName, "Wave");
