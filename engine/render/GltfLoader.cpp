@@ -2,9 +2,13 @@
 
 #include <fmt/format.h>
 #include <png.h>
-
+// clang-format off
+#include <cstdio>  // jpeglib.h needs FILE declared first
+#include <jpeglib.h>
+// clang-format on
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
 #include <cstring>
 #include <fstream>
 #define GLM_ENABLE_EXPERIMENTAL
@@ -205,7 +209,64 @@ bool WriteWholeFile(std::string* err, const std::string&, const std::vector<unsi
     return false;
 }
 
-// PNG through libpng's simplified reader; the size is checked from the header before decoding.
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX] = "";
+    std::vector<unsigned char> row;  // here rather than on the stack: a long jump may leave a local stale
+};
+
+void OnJpegError(j_common_ptr info) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    info->err->format_message(info, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+// Decodes a JPEG into RGBA, the size checked from its header before any pixel is decoded; "" or why not.
+std::string DecodeJpeg(const unsigned char* bytes, int size, tinygltf::Image& image) {
+    jpeg_decompress_struct info{};
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = OnJpegError;
+    errors.manager.output_message = [](j_common_ptr) {};  // warnings (a short file) are not our log's business
+    std::vector<unsigned char>& row = errors.row;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        image.image.clear();
+        return fmt::format("unreadable JPEG ({})", errors.message);
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    if (info.image_width == 0 || info.image_height == 0 || info.image_width > unsigned(kMaxImageSide) ||
+        info.image_height > unsigned(kMaxImageSide)) {
+        std::string why = fmt::format("a {}x{} picture, larger than {}x{}", info.image_width,
+                                      info.image_height, kMaxImageSide, kMaxImageSide);
+        jpeg_destroy_decompress(&info);
+        return why;
+    }
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    const std::size_t width = info.output_width, height = info.output_height;
+    image.image.assign(width * height * 4, 255);
+    row.resize(width * std::size_t(info.output_components));
+    while (info.output_scanline < info.output_height) {
+        std::size_t y = info.output_scanline;
+        unsigned char* rows[] = {row.data()};
+        jpeg_read_scanlines(&info, rows, 1);
+        for (std::size_t x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                image.image[(y * width + x) * 4 + std::size_t(c)] = row[x * 3 + std::size_t(c)];
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    image.width = int(width);
+    image.height = int(height);
+    return "";
+}
+
+// PNG through libpng's simplified reader and JPEG through libjpeg; the size is checked from the header
+// before decoding.
 bool DecodeImage(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
                  const unsigned char* bytes, int size, void* user) {
     auto& ctx = *static_cast<ReadContext*>(user);
@@ -214,7 +275,17 @@ bool DecodeImage(tinygltf::Image* image, const int index, std::string* err, std:
         if (err) *err += message + "\n";
         return false;
     };
-    if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) return fail("not a PNG picture (only PNG is read)");
+    auto done = [&] {
+        image->component = 4;
+        image->bits = 8;
+        image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+        return true;
+    };
+    if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
+        std::string why = DecodeJpeg(bytes, size, *image);
+        return why.empty() ? done() : fail(why);
+    }
+    if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) return fail("not a PNG or JPEG picture");
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes, std::size_t(size)))
@@ -232,10 +303,7 @@ bool DecodeImage(tinygltf::Image* image, const int index, std::string* err, std:
     }
     image->width = int(png.width);
     image->height = int(png.height);
-    image->component = 4;
-    image->bits = 8;
-    image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
-    return true;
+    return done();
 }
 
 // ---- reading accessors ---------------------------------------------------------------------------

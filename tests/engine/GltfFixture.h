@@ -2,6 +2,10 @@
 // Small glTF models made in code for the loader's tests: a JSON document and one binary buffer,
 // written as .glb (the buffer as its binary chunk) or as .gltf (the buffer as a data: URI or a file).
 #include <png.h>
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
 
 #include <cstdint>
 #include <cstring>
@@ -107,6 +111,35 @@ inline std::vector<std::uint8_t> Png(int width, int height, std::uint8_t r, std:
     png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr);
     out.resize(size);
     return out;
+}
+
+// A JPEG of one colour.
+inline std::vector<std::uint8_t> Jpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(std::size_t(width) * 3);
+    for (std::size_t x = 0; x < row.size(); x += 3) row[x] = r, row[x + 1] = g, row[x + 2] = b;
+    while (info.next_scanline < info.image_height) {
+        unsigned char* rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<std::uint8_t> bytes(out, out + size);
+    free(out);
+    return bytes;
 }
 
 // One triangle in glTF's own coordinates, counter-clockwise seen from +z.

@@ -115,6 +115,23 @@ TEST(GltfLoader, NodeHierarchyWithTrsAndMatricesMirrorsWhatItPlaces) {
     }
 }
 
+TEST(GltfLoader, JpegPicturesDecodeAsWell) {
+    GltfFixture f = Triangle();
+    auto jpeg = Jpeg(16, 8, 40, 200, 90);
+    int view = f.AddView(jpeg.data(), jpeg.size());
+    f.doc["images"] = {{{"bufferView", view}, {"mimeType", "image/jpeg"}}};
+    std::string error;
+    auto model = Load(f.Glb(), error);
+    ASSERT_NE(model, nullptr) << error;
+    ASSERT_EQ(model->images.size(), 1u);
+    const ImageRGBA& image = model->images[0];
+    EXPECT_EQ(image.width, 16);
+    EXPECT_EQ(image.height, 8);
+    ASSERT_EQ(image.pixels.size(), 16u * 8u * 4u);
+    EXPECT_NEAR(image.pixels[4 * 20 + 1], 200, 8);
+    EXPECT_EQ(image.pixels[4 * 20 + 3], 255);
+}
+
 TEST(GltfLoader, MaterialsKeepBaseColourTexturesAndFlags) {
     GltfFixture f = Triangle();
     auto png = Png(2, 3, 200, 10, 20);
