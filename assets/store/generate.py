@@ -173,8 +173,9 @@ def periodic_scene(elements):
     return {
         "name": PERIODIC_SCENE,
         "objects": [
-            {"name": "PeriodicTableCamera", "components": []},
-            {"name": "PeriodicCube", "position": [0, 0, 2],
+            {"name": "PeriodicTableCamera", "components": [{"type": "Camera", "fieldOfView": 50}]},
+            {"name": "Light", "rotation": [40, -30, 0], "components": [{"type": "Light"}]},
+            {"name": "PeriodicCube", "position": [0, -0.55, 2.6],
              "components": [{"type": "Model", "address": "qw_periodictable/PeriodicCube_model"}]},
             {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
                 {"name": "Title", "components": [{"type": "Text", "text": "Periodic Table", "fontSize": 36}]},
