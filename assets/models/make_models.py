@@ -14,19 +14,26 @@ import os
 import struct
 import sys
 
+sys.dont_write_bytecode = True  # keep the asset folders free of caches
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import pngfile  # noqa: E402
+
 # ---- meshes ------------------------------------------------------------------------------------------
 
 
 class Mesh:
     """Triangles with per-vertex normals and colours; shapes are added in the node's own space."""
 
-    def __init__(self):
-        self.positions, self.normals, self.colours, self.indices = [], [], [], []
+    def __init__(self, material=0):
+        self.positions, self.normals, self.colours, self.indices, self.uvs = [], [], [], [], []
+        self.material = material  # index into the model's materials; 0 is plain vertex colour
 
-    def _vertex(self, p, n, c):
+    def _vertex(self, p, n, c, uv=None):
         self.positions.append(p)
         self.normals.append(n)
         self.colours.append(c)
+        if uv is not None:
+            self.uvs.append(uv)
         return len(self.positions) - 1
 
     def grid(self, rows, cols, point, colour, smooth=True):
@@ -60,14 +67,14 @@ class Mesh:
             self._vertex(p, n, colour)
         self.indices += [base, base + 1, base + 2]
 
-    def quad(self, corners, colour):
+    def quad(self, corners, colour, uvs=(None,) * 4):
         a, b, c, d = corners
         n = _unit(_cross(_sub(b, a), _sub(c, a)))
         if n == (0.0, 0.0, 0.0):
             n = _unit(_cross(_sub(c, a), _sub(d, a)))
         base = len(self.positions)
-        for p in corners:
-            self._vertex(p, n, colour)
+        for p, uv in zip(corners, uvs):
+            self._vertex(p, n, colour, uv)
         self.indices += [base, base + 1, base + 2, base, base + 2, base + 3]
 
     # Shapes. `at` is the centre, `size` the half-extents (radii).
@@ -165,9 +172,11 @@ class Model:
         self.name = name
         self.nodes = []
         self.animations = []
+        self.pictures = []  # PNG bytes; a material with "picture": i shows picture i
+        self.materials = [{"name": "VertexColour"}]
 
-    def node(self, name, parent=None, at=(0, 0, 0)):
-        self.nodes.append({"name": name, "parent": parent, "at": at, "mesh": Mesh()})
+    def node(self, name, parent=None, at=(0, 0, 0), material=0):
+        self.nodes.append({"name": name, "parent": parent, "at": at, "mesh": Mesh(material)})
         return len(self.nodes) - 1
 
     def mesh(self, node):
@@ -442,25 +451,85 @@ def atom(name, protons, neutrons, shells):
     return m
 
 
+# The first 96 elements, and the family of each, for the tiles of the periodic table's cube.
+ELEMENTS = ("H He Li Be B C N O F Ne Na Mg Al Si P S Cl Ar K Ca Sc Ti V Cr Mn Fe Co Ni Cu Zn Ga Ge As Se Br Kr "
+            "Rb Sr Y Zr Nb Mo Tc Ru Rh Pd Ag Cd In Sn Sb Te I Xe Cs Ba La Ce Pr Nd Pm Sm Eu Gd Tb Dy Ho Er Tm Yb "
+            "Lu Hf Ta W Re Os Ir Pt Au Hg Tl Pb Bi Po At Rn Fr Ra Ac Th Pa U Np Pu Am Cm").split()
+FAMILIES = [
+    ("Li Na K Rb Cs Fr", "#ef5350"), ("Be Mg Ca Sr Ba Ra", "#ffa726"), ("H C N O P S Se", "#66bb6a"),
+    ("F Cl Br I", "#4dd0e1"), ("He Ne Ar Kr Xe Rn", "#ab47bc"), ("B Si Ge As Sb Te At", "#26a69a"),
+    ("Al Ga In Sn Tl Pb Bi Po", "#90a4ae"), ("La Ce Pr Nd Pm Sm Eu Gd Tb Dy Ho Er Tm Yb Lu", "#f48fb1"),
+    ("Ac Th Pa U Np Pu Am Cm", "#ce93d8"),
+]
+TRANSITION = "#ffee58"
+# Capitals 5 x 7 (rows of five columns) for an element's first letter, small capitals 3 x 5 for its second.
+SMALL = {
+    "a": "010101111101101", "b": "110101110101110", "c": "011100100100011", "d": "110101101101110",
+    "e": "111100110100111", "f": "111100110100100", "g": "011100101101011", "h": "101101111101101",
+    "i": "111010010010111", "k": "101101110101101", "l": "100100100100111", "m": "101111111101101",
+    "n": "110101101101101", "o": "010101101101010", "p": "110101110100100", "r": "110101110101101",
+    "s": "011100010001110", "t": "111010010010010", "u": "101101101101111", "y": "101101010010010",
+}
+TILE, ATLAS_COLUMNS = 32, 12
+
+
+def element_atlas():
+    """One 32 x 32 tile per element (12 x 8 tiles), its family's colour with its symbol in dark letters."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "store"))
+    import cards  # the cards' own block letters
+    rows = len(ELEMENTS) // ATLAS_COLUMNS
+    width, height = TILE * ATLAS_COLUMNS, TILE * rows
+    pixels = [[(40, 44, 52)] * width for _ in range(height)]
+    families = {symbol: colour for names, colour in FAMILIES for symbol in names.split()}
+    for k, symbol in enumerate(ELEMENTS):
+        x0, y0 = (k % ATLAS_COLUMNS) * TILE, (k // ATLAS_COLUMNS) * TILE
+        fill = rgb(families.get(symbol, TRANSITION))[:3]
+        for y in range(y0 + 1, y0 + TILE - 1):
+            for x in range(x0 + 1, x0 + TILE - 1):
+                pixels[y][x] = fill
+        glyphs = [(cards.FONT[symbol[0]], 5, 7)] + [(SMALL[c], 3, 5) for c in symbol[1:]]
+        scale = 3 if len(symbol) == 1 else 2
+        span = sum(w * scale for _, w, _ in glyphs) + scale * (len(glyphs) - 1)
+        x = x0 + (TILE - span) // 2
+        base = y0 + (TILE + 7 * scale) // 2  # letters share a baseline
+        for bits, w, h in glyphs:
+            for row in range(h):
+                for col in range(w):
+                    if bits[row * w + col] == "1":
+                        for dy in range(scale):
+                            for dx in range(scale):
+                                pixels[base - (h - row) * scale + dy][x + col * scale + dx] = (25, 25, 30)
+            x += (w + 1) * scale
+    data = b"".join(bytes(c for p in row for c in p) for row in pixels)
+    return pngfile.encode(width, height, data, 3)
+
+
 def periodic_cube():
-    """The periodic table's cube: every face a grid of element tiles in the table's family colours."""
+    """The periodic table's cube: every face a grid of element tiles, a symbol on each in its family's colour."""
     m = Model("PeriodicCube")
+    m.pictures.append(element_atlas())
+    m.materials.append({"name": "Elements", "picture": 0})
     cube = m.node("Cube", at=(0, 0.5, 0))
-    families = [rgb("#ef5350"), rgb("#ffa726"), rgb("#ffee58"), rgb("#66bb6a"), rgb("#29b6f6"), rgb("#ab47bc"),
-                rgb("#8d6e63"), rgb("#78909c")]
+    tiles = m.node("Tiles", cube, material=1)
     n, half, gap = 4, 0.4, 0.012
     step = 2 * half / n
-    faces = [((1, 0, 0), (0, 0, -1), (0, 1, 0)), ((-1, 0, 0), (0, 0, 1), (0, 1, 0)), ((0, 1, 0), (1, 0, 0), (0, 0, -1)),
-             ((0, -1, 0), (1, 0, 0), (0, 0, 1)), ((0, 0, 1), (1, 0, 0), (0, 1, 0)), ((0, 0, -1), (-1, 0, 0), (0, 1, 0))]
+    faces = [((0, 0, 1), (1, 0, 0), (0, 1, 0)), ((1, 0, 0), (0, 0, -1), (0, 1, 0)), ((0, 0, -1), (-1, 0, 0), (0, 1, 0)),
+             ((-1, 0, 0), (0, 0, 1), (0, 1, 0)), ((0, 1, 0), (1, 0, 0), (0, 0, -1)), ((0, -1, 0), (1, 0, 0), (0, 0, 1))]
     m.mesh(cube).box((0, 0, 0), (half * 0.995,) * 3, rgb("#263238"))
+    rows = len(ELEMENTS) // ATLAS_COLUMNS
     for f, (normal, right, up) in enumerate(faces):
-        for i in range(n):
-            for j in range(n):
+        for j in range(n):
+            for i in range(n):
+                k = f * n * n + (n - 1 - j) * n + i  # reading order: left to right, top row first
                 c = _add(_scale(normal, half + 0.002), _add(_scale(right, -half + (i + 0.5) * step),
                                                             _scale(up, -half + (j + 0.5) * step)))
                 h = step / 2 - gap
                 corners = [_add(c, _add(_scale(right, sx * h), _scale(up, sy * h))) for sx, sy in ((-1, -1), (1, -1), (1, 1), (-1, 1))]
-                m.mesh(cube).quad(corners, families[(f * 3 + i * 2 + j) % len(families)])
+                u0 = ((k % ATLAS_COLUMNS) * TILE + 0.5) / (TILE * ATLAS_COLUMNS)
+                u1 = ((k % ATLAS_COLUMNS + 1) * TILE - 0.5) / (TILE * ATLAS_COLUMNS)
+                v0 = ((k // ATLAS_COLUMNS) * TILE + 0.5) / (TILE * rows)  # v runs down the picture
+                v1 = ((k // ATLAS_COLUMNS + 1) * TILE - 0.5) / (TILE * rows)
+                m.mesh(tiles).quad(corners, (255, 255, 255, 255), [(u0, v1), (u1, v1), (u1, v0), (u0, v0)])
     m.animate("Idle", 12.0, [(cube, "rotation", lambda t: _mul(turn((1, 0, 0), 20), turn((0, 1, 0), 30 * t)))], keys=49)
     return m
 
@@ -610,11 +679,15 @@ def glb(model):
             nor = add(struct.pack("<%df" % len(normals), *normals), 5126, count, "VEC3", 34962)
             colours = bytes(c for col in mesh.colours for c in col)
             col = add(colours, 5121, count, "VEC4", 34962)
+            attributes = {"POSITION": pos, "NORMAL": nor, "COLOR_0": col}
+            if mesh.uvs:
+                uvs = [c for uv in mesh.uvs for c in _round(uv)]
+                attributes["TEXCOORD_0"] = add(struct.pack("<%df" % len(uvs), *uvs), 5126, count, "VEC2", 34962)
             wide = count > 65535
             idx = add(struct.pack("<%d%s" % (len(mesh.indices), "I" if wide else "H"), *mesh.indices),
                       5125 if wide else 5123, len(mesh.indices), "SCALAR", 34963)
             meshes.append({"name": n["name"], "primitives": [
-                {"attributes": {"POSITION": pos, "NORMAL": nor, "COLOR_0": col}, "indices": idx, "material": 0}]})
+                {"attributes": attributes, "indices": idx, "material": mesh.material}]})
             node["mesh"] = len(meshes) - 1
         nodes.append(node)
 
@@ -632,18 +705,34 @@ def glb(model):
             targets.append({"sampler": len(samplers) - 1, "target": {"node": node, "path": path}})
         animations.append({"name": name, "samplers": samplers, "channels": targets})
 
+    images = []
+    for picture in model.pictures:
+        offset = sum(len(p) for p in bin_parts)
+        bin_parts.append(picture + b"\0" * (-len(picture) % 4))
+        views.append({"buffer": 0, "byteOffset": offset, "byteLength": len(picture)})
+        images.append({"bufferView": len(views) - 1, "mimeType": "image/png"})
+    materials = []
+    for material in model.materials:
+        pbr = {"baseColorFactor": [1, 1, 1, 1], "metallicFactor": 0, "roughnessFactor": 1}
+        if "picture" in material:
+            pbr["baseColorTexture"] = {"index": material["picture"]}
+        materials.append({"name": material["name"], "doubleSided": True, "pbrMetallicRoughness": pbr})
+
     binary = b"".join(bin_parts)
     roots = [i for i, n in enumerate(model.nodes) if n["parent"] is None]
     doc = {
         "asset": {"version": "2.0", "generator": "Quorrel make_models.py"},
         "scene": 0, "scenes": [{"name": model.name, "nodes": roots}],
         "nodes": nodes, "meshes": meshes,
-        "materials": [{"name": "VertexColour", "doubleSided": True, "pbrMetallicRoughness": {"baseColorFactor": [1, 1, 1, 1],
-                                                                        "metallicFactor": 0, "roughnessFactor": 1}}],
+        "materials": materials,
         "accessors": accessors, "bufferViews": views, "buffers": [{"byteLength": len(binary)}],
     }
     if animations:
         doc["animations"] = animations
+    if images:
+        doc["images"] = images
+        doc["samplers"] = [{"magFilter": 9728, "minFilter": 9729}]  # crisp letters up close
+        doc["textures"] = [{"source": i, "sampler": 0} for i in range(len(images))]
     text = json.dumps(doc, separators=(",", ":"), sort_keys=True).encode()
     text += b" " * (-len(text) % 4)
     total = 12 + 8 + len(text) + 8 + len(binary)
