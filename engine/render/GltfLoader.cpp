@@ -167,7 +167,18 @@ void CheckDocument(std::string_view jsonText, const GlbParts* glb) {
 
 struct ReadContext {
     const SiblingReader* siblings = nullptr;
-    std::string refused;  // the first file refused; tinygltf only warns about pictures it cannot read
+    std::string refused;     // the first file refused; tinygltf only warns about pictures it cannot read
+    std::size_t pixels = 0;  // decoded so far
+};
+
+// What the model has made so far, against the totals one model may reach.
+struct Budget {
+    std::size_t vertices = 0, triangles = 0, keys = 0;
+
+    static void Take(std::size_t& used, std::size_t more, std::size_t limit, const char* what) {
+        if (more > limit - used) Refuse("more than {} {} in one model", limit, what);
+        used += more;
+    }
 };
 
 std::string WithoutDotSlash(const std::string& path) {
@@ -223,12 +234,14 @@ void OnJpegError(j_common_ptr info) {
 }
 
 // Decodes a JPEG into RGBA, the size checked from its header before any pixel is decoded; "" or why not.
-std::string DecodeJpeg(const unsigned char* bytes, int size, tinygltf::Image& image) {
+std::string DecodeJpeg(const unsigned char* bytes, int size, tinygltf::Image& image,
+                       const std::function<bool(std::size_t, std::size_t)>& withinTotal) {
     jpeg_decompress_struct info{};
     JpegErrors errors;
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = OnJpegError;
-    errors.manager.output_message = [](j_common_ptr) {};  // warnings (a short file) are not our log's business
+    errors.manager.output_message = [](j_common_ptr) {
+    };  // warnings (a short file) are not our log's business
     std::vector<unsigned char>& row = errors.row;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
@@ -244,6 +257,10 @@ std::string DecodeJpeg(const unsigned char* bytes, int size, tinygltf::Image& im
                                       info.image_height, kMaxImageSide, kMaxImageSide);
         jpeg_destroy_decompress(&info);
         return why;
+    }
+    if (!withinTotal(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return fmt::format("more than {} picture pixels in one model", kMaxModelPixels);
     }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
@@ -281,8 +298,13 @@ bool DecodeImage(tinygltf::Image* image, const int index, std::string* err, std:
         image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
         return true;
     };
+    auto withinTotal = [&](std::size_t w, std::size_t h) {
+        if (w * h > kMaxModelPixels - ctx.pixels) return false;
+        ctx.pixels += w * h;
+        return true;
+    };
     if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
-        std::string why = DecodeJpeg(bytes, size, *image);
+        std::string why = DecodeJpeg(bytes, size, *image, withinTotal);
         return why.empty() ? done() : fail(why);
     }
     if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) return fail("not a PNG or JPEG picture");
@@ -294,6 +316,10 @@ bool DecodeImage(tinygltf::Image* image, const int index, std::string* err, std:
         int w = int(png.width), h = int(png.height);
         png_image_free(&png);
         return fail(fmt::format("a {}x{} picture, larger than {}x{}", w, h, kMaxImageSide, kMaxImageSide));
+    }
+    if (!withinTotal(png.width, png.height)) {
+        png_image_free(&png);
+        return fail(fmt::format("more than {} picture pixels in one model", kMaxModelPixels));
     }
     png.format = PNG_FORMAT_RGBA;
     image->image.resize(PNG_IMAGE_SIZE(png));
@@ -480,8 +506,8 @@ std::vector<std::uint32_t> TriangleIndices(const tinygltf::Primitive& p, std::ve
     }
 }
 
-MeshPrimitive ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p,
-                            const std::string& where) {
+MeshPrimitive ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p, const std::string& where,
+                            Budget& budget) {
     MeshPrimitive out;
     auto attribute = [&](const char* name) {
         auto it = p.attributes.find(name);
@@ -492,6 +518,7 @@ MeshPrimitive ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive&
     AccessorReader positions(m, position, where + " POSITION");
     positions.Expect({3}, true);
     std::size_t n = positions.count();
+    Budget::Take(budget.vertices, n, kMaxModelVertices, "vertices");
     out.positions.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         out.positions[i] =
@@ -525,10 +552,21 @@ MeshPrimitive ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive&
                                   colors.components() == 4 ? colors.Float(i, 3) : 1.0f};
     }
 
+    // The triangles are counted before any index is read: strips and fans make one per index after two.
+    auto countTriangles = [&](std::size_t indexCount) {
+        std::size_t triangles =
+            p.mode == TINYGLTF_MODE_TRIANGLES ? indexCount / 3
+            : (p.mode == TINYGLTF_MODE_TRIANGLE_STRIP || p.mode == TINYGLTF_MODE_TRIANGLE_FAN)
+                ? (indexCount > 2 ? indexCount - 2 : 0)
+                : 0;
+        Budget::Take(budget.triangles, triangles, kMaxModelTriangles, "triangles");
+        if (out.normals.empty()) Budget::Take(budget.vertices, triangles * 3, kMaxModelVertices, "vertices");
+    };
     std::vector<std::uint32_t> list;
     if (p.indices >= 0) {
         AccessorReader indices(m, p.indices, where + " indices");
         if (indices.components() != 1) Refuse("{}: indices must be scalars", indices.what());
+        countTriangles(indices.count());
         list.resize(indices.count());
         for (std::size_t i = 0; i < list.size(); ++i) {
             list[i] = indices.Index(i);
@@ -536,6 +574,7 @@ MeshPrimitive ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive&
                 Refuse("{}: index {} is past the last of {} vertices", indices.what(), list[i], n);
         }
     } else {
+        countTriangles(n);
         list.resize(n);
         for (std::size_t i = 0; i < n; ++i) list[i] = std::uint32_t(i);
     }
@@ -632,7 +671,7 @@ void ReadNodes(const tinygltf::Model& m, ModelData& out) {
     if (count > 0 && out.roots.empty()) Refuse("the nodes' parents form a cycle");
 }
 
-void ReadAnimations(const tinygltf::Model& m, ModelData& out) {
+void ReadAnimations(const tinygltf::Model& m, ModelData& out, Budget& budget) {
     for (std::size_t a = 0; a < m.animations.size(); ++a) {
         const auto& anim = m.animations[a];
         AnimationData data;
@@ -666,6 +705,7 @@ void ReadAnimations(const tinygltf::Model& m, ModelData& out) {
             std::size_t keys = input.count();
             if (output.count() != keys * (cubic ? 3 : 1))
                 Refuse("{}: {} values for {} key times", where, output.count(), keys);
+            Budget::Take(budget.keys, keys, kMaxModelKeys, "animation keys");
             float last = -INFINITY;
             for (std::size_t k = 0; k < keys; ++k) {
                 float t = input.Float(k, 0);
@@ -695,6 +735,7 @@ void ReadAnimations(const tinygltf::Model& m, ModelData& out) {
 std::shared_ptr<ModelData> Convert(const tinygltf::Model& m, const std::string& name) {
     auto out = std::make_shared<ModelData>();
     out->name = name;
+    Budget budget;
     for (std::size_t i = 0; i < m.images.size(); ++i) {
         const auto& image = m.images[i];
         ImageRGBA rgba;
@@ -729,12 +770,12 @@ std::shared_ptr<ModelData> Convert(const tinygltf::Model& m, const std::string& 
         MeshData mesh;
         mesh.name = m.meshes[i].name;
         for (std::size_t p = 0; p < m.meshes[i].primitives.size(); ++p)
-            mesh.primitives.push_back(
-                ReadPrimitive(m, m.meshes[i].primitives[p], fmt::format("meshes[{}].primitives[{}]", i, p)));
+            mesh.primitives.push_back(ReadPrimitive(m, m.meshes[i].primitives[p],
+                                                    fmt::format("meshes[{}].primitives[{}]", i, p), budget));
         out->meshes.push_back(std::move(mesh));
     }
     ReadNodes(m, *out);
-    ReadAnimations(m, *out);
+    ReadAnimations(m, *out, budget);
     return out;
 }
 

@@ -6,7 +6,8 @@
 // allocated or read, indices must fall inside their mesh, the node graph must be a forest no deeper
 // than kMaxNodeDepth, and pictures may not exceed kMaxImageSide on a side. Buffers and pictures kept
 // outside the file are asked of `siblings` by a plain relative name (no "..", nothing absolute), so
-// nothing outside the model's own folder is ever read; data: URIs are decoded in place.
+// nothing outside the model's own folder is ever read; data: URIs are decoded in place. The totals
+// below bound what a small file can make the reader allocate.
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,12 @@ namespace engine {
 
 inline constexpr int kMaxNodeDepth = 256;
 inline constexpr int kMaxImageSide = 4096;
+// What one model may add up to, however often its parts reuse the same bytes (many meshes, pictures or
+// animation channels may name one accessor or picture; each use is counted).
+inline constexpr std::size_t kMaxModelVertices = 1 << 20;
+inline constexpr std::size_t kMaxModelTriangles = 1 << 20;
+inline constexpr std::size_t kMaxModelKeys = 1 << 20;
+inline constexpr std::size_t kMaxModelPixels = 2 * std::size_t(kMaxImageSide) * kMaxImageSide;
 
 // The bytes of the file `relative` beside the model; nullopt when there is none.
 using SiblingReader = std::function<std::optional<std::vector<std::byte>>(const std::string& relative)>;

@@ -336,7 +336,38 @@ TEST(GltfLoader, RefusesHostileFilesWithOneClearError) {
              f.doc["images"] = {{{"bufferView", view}, {"mimeType", "image/png"}}};
              f.Finish();
          }),
-         "not a PNG"},
+         "not a PNG or JPEG"},
+        {"JPEG too large", edited([](GltfFixture& f) {
+             auto jpeg = Jpeg(8, 4100, 1, 2, 3);
+             int view = f.AddView(jpeg.data(), jpeg.size());
+             f.doc["images"] = {{{"bufferView", view}, {"mimeType", "image/jpeg"}}};
+             f.Finish();
+         }),
+         "8x4100 picture, larger than 4096x4096"},
+        {"JPEG broken", edited([](GltfFixture& f) {
+             auto jpeg = Jpeg(8, 8, 1, 2, 3);
+             for (std::size_t i = 20; i < 200 && i < jpeg.size(); ++i) jpeg[i] = 0xFF;
+             int view = f.AddView(jpeg.data(), jpeg.size());
+             f.doc["images"] = {{{"bufferView", view}, {"mimeType", "image/jpeg"}}};
+             f.Finish();
+         }),
+         "unreadable JPEG"},
+        {"one accessor reused by many meshes", edited([](GltfFixture& f) {
+             int pos = f.Floats(std::vector<float>(3 * 3000, 0.5f), "VEC3", 3);
+             Json primitive = {{"attributes", {{"POSITION", pos}}}, {"mode", 0}};
+             f.doc["meshes"][0]["primitives"] = Json::array();
+             for (int i = 0; i < 400; ++i) f.doc["meshes"][0]["primitives"].push_back(primitive);
+             f.Finish();
+         }),
+         "more than 1048576 vertices"},
+        {"one picture reused many times", edited([](GltfFixture& f) {
+             auto png = Png(4096, 4096, 9, 9, 9);
+             int view = f.AddView(png.data(), png.size());
+             for (int i = 0; i < 3; ++i)
+                 f.doc["images"].push_back({{"bufferView", view}, {"mimeType", "image/png"}});
+             f.Finish();
+         }),
+         "picture pixels in one model"},
         {"parent folder", withUri("../secret.bin"), "outside the model's folder"},
         {"hidden parent folder", withUri("a/%2e%2e/%2E%2E/secret.bin"), "outside the model's folder"},
         {"absolute path", withUri("/etc/passwd"), "outside the model's folder"},
