@@ -18,16 +18,37 @@ constexpr float kPinchSpread = 200;  // pixels between the two made-up fingers o
 
 bool MapKey(SDL_Keycode code, engine::Key& key) {
     switch (code) {
-        case SDLK_ESCAPE: case SDLK_AC_BACK: key = engine::Key::Escape; return true;
-        case SDLK_RETURN: case SDLK_KP_ENTER: key = engine::Key::Return; return true;
-        case SDLK_SPACE: key = engine::Key::Space; return true;
-        case SDLK_BACKSPACE: key = engine::Key::Backspace; return true;
-        case SDLK_TAB: key = engine::Key::Tab; return true;
-        case SDLK_LEFT: key = engine::Key::Left; return true;
-        case SDLK_RIGHT: key = engine::Key::Right; return true;
-        case SDLK_UP: key = engine::Key::Up; return true;
-        case SDLK_DOWN: key = engine::Key::Down; return true;
-        default: return false;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            key = engine::Key::Escape;
+            return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            key = engine::Key::Return;
+            return true;
+        case SDLK_SPACE:
+            key = engine::Key::Space;
+            return true;
+        case SDLK_BACKSPACE:
+            key = engine::Key::Backspace;
+            return true;
+        case SDLK_TAB:
+            key = engine::Key::Tab;
+            return true;
+        case SDLK_LEFT:
+            key = engine::Key::Left;
+            return true;
+        case SDLK_RIGHT:
+            key = engine::Key::Right;
+            return true;
+        case SDLK_UP:
+            key = engine::Key::Up;
+            return true;
+        case SDLK_DOWN:
+            key = engine::Key::Down;
+            return true;
+        default:
+            return false;
     }
 }
 }  // namespace
@@ -35,7 +56,12 @@ bool MapKey(SDL_Keycode code, engine::Key& key) {
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
     std::unique_ptr<Window> w(new Window());
     w->headless_ = options.headless;
-    if (options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Headless wins over SDL_VIDEODRIVER; a window after a headless one in the same process gets the
+    // display again.
+    if (options.headless)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    else
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     // Touches arrive as touches; SDL's copies of them as mouse events would count every finger twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -69,7 +95,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     w->vsync_ = !options.headless && options.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (options.headless) SDL_GL_SetSwapInterval(0);
     SDL_DisplayMode mode;
-    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) w->refreshRate_ = mode.refresh_rate;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+        w->refreshRate_ = mode.refresh_rate;
     SDL_GL_GetDrawableSize(w->window_, &w->width_, &w->height_);
     if (w->width_ <= 0 || w->height_ <= 0) {
         w->width_ = options.width;
@@ -101,7 +128,9 @@ bool Window::Attach(engine::Engine& engine) {
     return true;
 }
 
-void Window::Swap() { SDL_GL_SwapWindow(window_); }
+void Window::Swap() {
+    SDL_GL_SwapWindow(window_);
+}
 
 void Window::UpdateSize(engine::Engine& engine) {
     int w = 0, h = 0;
@@ -131,11 +160,14 @@ bool Window::PumpEvents(engine::Engine& engine) {
     int windowW = 1, windowH = 1;
     SDL_GetWindowSize(window_, &windowW, &windowH);
     // Mouse positions come in window points; the screen is counted in drawable pixels.
-    const float sx = float(width_) / float(std::max(windowW, 1)), sy = float(height_) / float(std::max(windowH, 1));
+    const float sx = float(width_) / float(std::max(windowW, 1)),
+                sy = float(height_) / float(std::max(windowH, 1));
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: open = false; break;
+            case SDL_QUIT:
+                open = false;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize(engine);
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
@@ -144,11 +176,15 @@ bool Window::PumpEvents(engine::Engine& engine) {
             case SDL_KEYUP: {
                 engine::Key key;
                 if (e.key.repeat || !MapKey(e.key.keysym.sym, key)) break;
-                if (e.type == SDL_KEYDOWN) input.QueueKeyDown(key);
-                else input.QueueKeyUp(key);
+                if (e.type == SDL_KEYDOWN)
+                    input.QueueKeyDown(key);
+                else
+                    input.QueueKeyUp(key);
                 break;
             }
-            case SDL_TEXTINPUT: input.QueueText(e.text.text); break;
+            case SDL_TEXTINPUT:
+                input.QueueText(e.text.text);
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
                 mouse_ = {float(e.button.x) * sx, float(e.button.y) * sy};
@@ -202,7 +238,8 @@ bool Window::PumpEvents(engine::Engine& engine) {
                 if (e.type == SDL_FINGERUP) f.ended = true;
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     QueueTouches(engine);
@@ -246,7 +283,8 @@ void Window::QueueTouches(engine::Engine& engine) {
             t.phase = engine::TouchPhase::Ended;
             f.done = true;
         } else {
-            t.phase = t.deltaPosition == engine::Vec2{0, 0} ? engine::TouchPhase::Stationary : engine::TouchPhase::Moved;
+            t.phase = t.deltaPosition == engine::Vec2{0, 0} ? engine::TouchPhase::Stationary
+                                                            : engine::TouchPhase::Moved;
         }
         f.shown = f.position;
         touches_.push_back(t);

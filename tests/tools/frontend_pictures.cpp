@@ -34,13 +34,20 @@ std::size_t Count(const std::string& text, const std::string& what) {
 }
 
 TEST_F(Pictures, EveryPrintedScreenBecomesANumberedPicture) {
-    std::string script = Script("expect text Let's go!\ntouch 270 480\nshot " + (dir / "now.png").string() + "\nquit\n");
+    std::string script =
+        Script("expect text Let's go!\ntouch 270 480\nshot " + (dir / "now.png").string() + "\nquit\n");
+    // A picture of an earlier run goes; other files stay.
+    fs::create_directories(dir / "screens");
+    std::ofstream(dir / "screens" / "0099.png") << "old";
+    std::ofstream(dir / "screens" / "notes.txt") << "mine";
     Result r = RunQuorrel("play --script " + script + " --data " + (dir / "data").string() + " --render " +
                           (dir / "screens").string());
     ASSERT_EQ(r.status, 0) << r.output;
     std::size_t printed = Count(r.output, "┌─");
     ASSERT_GT(printed, 0u);
     std::size_t written = 0;
+    EXPECT_TRUE(fs::exists(dir / "screens" / "notes.txt"));
+    fs::remove(dir / "screens" / "notes.txt");
     for (auto& entry : fs::directory_iterator(dir / "screens")) {
         EXPECT_EQ(entry.path().extension(), ".png");
         EXPECT_EQ(entry.path().stem().string().size(), 4u) << "numbered 0001, 0002, ...";
@@ -51,7 +58,8 @@ TEST_F(Pictures, EveryPrintedScreenBecomesANumberedPicture) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->width, 540);  // a portrait phone's screen
     EXPECT_EQ(first->height, 960);
-    EXPECT_NE(r.output.find("The screens' pictures: " + std::to_string(printed)), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("The screens' pictures: " + std::to_string(printed)), std::string::npos)
+        << r.output;
 
     auto shot = engine::ReadPng(dir / "now.png");
     ASSERT_TRUE(shot);
@@ -70,7 +78,8 @@ TEST_F(Pictures, TouchAndShotSayWhatIsWrong) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        Result r = RunQuorrel("play --script " + Script(std::string(c.line) + "\n") + " --data " + (dir / "data").string());
+        Result r = RunQuorrel("play --script " + Script(std::string(c.line) + "\n") + " --data " +
+                              (dir / "data").string());
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.output.find(c.error), std::string::npos) << r.output;
     }
@@ -86,8 +95,8 @@ TEST_F(Pictures, TheAppWindowRejectsABadSize) {
 TEST_F(Pictures, TheAppRunsInAWindowAndClosesCleanly) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
     fs::path data = dir / "data";
-    std::string command = "xvfb-run -a " + std::string(QUORREL_BIN_DIR) + "/quorrel app --frames 90 --size 360x640 --data " +
-                          data.string() + " 2>&1";
+    std::string command = "xvfb-run -a " + std::string(QUORREL_BIN_DIR) +
+                          "/quorrel app --frames 90 --size 360x640 --data " + data.string() + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
