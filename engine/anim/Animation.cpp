@@ -40,12 +40,12 @@ void Animation::Advance(float seconds) {
     } else {
         bool ended = speed >= 0 ? time_ >= clipLength - 1e-6f : time_ <= 1e-6f;
         if (ended) {
-            if (clip) binding_.Sample(*clip, object(), speed >= 0 ? clipLength : 0.0f);
+            if (clip) binding_.Sample(clip, object(), speed >= 0 ? clipLength : 0.0f);
             Stop();
             return;
         }
     }
-    if (clip) binding_.Sample(*clip, object(), time_);
+    if (clip) binding_.Sample(clip, object(), time_);
 }
 
 void Animation::OnEnable() {

@@ -25,9 +25,12 @@ Vec4 SampleCurve(const AnimationCurve& c, float t) {
 
 }  // namespace
 
-void ClipBinding::Sample(const AnimationClip& clip, SceneObject& root, float seconds) {
-    if (bound_ != &clip || root_.get() != &root) {
-        bound_ = &clip;
+void ClipBinding::Sample(const std::shared_ptr<const AnimationClip>& shared, SceneObject& root,
+                         float seconds) {
+    if (!shared) return;
+    const AnimationClip& clip = *shared;
+    if (bound_.lock() != shared || root_.get() != &root) {
+        bound_ = shared;
         root_.Reset(&root);
         targets_.clear();
         for (const auto& curve : clip.curves)

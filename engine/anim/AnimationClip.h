@@ -34,10 +34,10 @@ struct AnimationClip {
 class ClipBinding {
   public:
     // Sets every curve's property on its object at `seconds` into the clip (wrapped when it loops).
-    void Sample(const AnimationClip& clip, SceneObject& root, float seconds);
+    void Sample(const std::shared_ptr<const AnimationClip>& clip, SceneObject& root, float seconds);
 
   private:
-    const AnimationClip* bound_ = nullptr;
+    std::weak_ptr<const AnimationClip> bound_;  // weak: a new clip at a freed one's address is still new
     Ref<SceneObject> root_;
     std::vector<Ref<SceneObject>> targets_;  // one per curve; none when the path is not there
 };

@@ -93,7 +93,7 @@ void Animator::Advance(float seconds) {
         break;
     }
     if (auto it = clips.find(current_); it != clips.end() && it->second)
-        binding_.Sample(*it->second, object(), stateTime_);
+        binding_.Sample(it->second, object(), stateTime_);
 }
 
 void Animator::Awake() {
