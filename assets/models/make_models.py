@@ -298,17 +298,20 @@ def dinosaur(name, colour, belly, kind):
     head = m.node("Head", root, at=(0, 0.28 if upright else 0.05, 0.42))
     if upright:
         m.mesh(head).tube((0, -0.2, -0.1), (0, 0.05, 0.05), 0.13, 0.11, colour, sides=8)
-        m.mesh(head).box((0, 0.12, 0.2), (0.13, 0.11, 0.22), colour)
+        # A deep skull narrowing to the snout, brow ridges over the eyes, and a lower jaw that opens.
+        m.mesh(head).tube((0, 0.13, -0.02), (0, 0.1, 0.42), 0.14, 0.075, colour, sides=6)
+        for side in (-1, 1):
+            m.mesh(head).box((side * 0.09, 0.24, 0.17), (0.035, 0.025, 0.06), colour)
         jaw = m.node("Jaw", head, at=(0, 0.02, 0.05))
-        m.mesh(jaw).box((0, 0, 0.15), (0.11, 0.04, 0.19), belly)
+        m.mesh(jaw).tube((0, 0.01, -0.05), (0, 0.02, 0.33), 0.1, 0.055, belly, sides=6)
         for i in range(5):  # teeth
             for side in (-1, 1):
-                z = 0.05 + i * 0.065
-                m.mesh(head).tube((side * 0.1, 0.02, z + 0.03), (side * 0.1, -0.03, z + 0.03), 0.015, 0.0,
-                                  rgb("#fbf7e8"), sides=4, cap=False)
+                z = 0.08 + i * 0.065
+                x = side * (0.14 - 0.065 * (z + 0.02) / 0.44) * 0.7  # along the narrowing snout
+                m.mesh(head).tube((x, 0.03, z), (x, -0.02, z), 0.015, 0.0, rgb("#fbf7e8"), sides=4, cap=False)
         for side in (-1, 1):
             m.mesh(root).tube((side * 0.14, 0.05, 0.3), (side * 0.18, -0.08, 0.42), 0.03, 0.02, colour, sides=5)
-            m.mesh(head).ellipsoid((side * 0.12, 0.18, 0.28), (0.03, 0.03, 0.03), rgb("#f7d000"), rows=3, cols=5)
+            m.mesh(head).ellipsoid((side * 0.1, 0.2, 0.2), (0.03, 0.03, 0.03), rgb("#f7d000"), rows=3, cols=5)
     else:
         m.mesh(head).ellipsoid((0, 0.02, 0.14), (0.12, 0.11, 0.17), colour, rows=6, cols=10)
         for side in (-1, 1):

@@ -47,8 +47,8 @@ TEST_F(SeriesEntryTest, AllowedCameraShowsTheSizeDownloadsThePackAndOpensTheArSc
     platform::Permissions::Instance().Answer("camera", true);
     ASSERT_TRUE(PumpUntil([&] { return Visible(kPanel); }));
     EXPECT_FALSE(Visible("Canvas/CameraPrompt"));
-    // qw_dinosaurs (56,006 bytes, its models included) and the shared sounds it needs (26,463): 82,469 bytes.
-    EXPECT_TRUE(LoggedError("Download Size:82469"));
+    // qw_dinosaurs (56,720 bytes, its models included) and the shared sounds it needs (26,463): 83,183 bytes.
+    EXPECT_TRUE(LoggedError("Download Size:83183"));
     EXPECT_EQ(Response(), "Download Size: 0.08 MB");
     EXPECT_EQ(platform::Localization::Instance().GetToken("MB"), "0.08");
     EXPECT_FALSE(Object(std::string(kPanel) + "/ProgressBar")->activeSelf());
