@@ -26,11 +26,13 @@
 #include "app/SimpleSceneLoader.h"
 #include "app/ToastMessage.h"
 #include "engine/reflect/Registry.h"
+#include "platform/content/ContentSystem.h"
 #include "platform/localisation/Localisation.h"
 
 void RegisterAppComponents() {
     engine::RegisterEngineComponents();
     platform::RegisterLocalisationComponents();
+    platform::RegisterContentModels();
 
     engine::Registry& r = engine::Registry::Instance();
     r.Add<Defines>("Defines");

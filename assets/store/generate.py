@@ -36,6 +36,8 @@ sys.dont_write_bytecode = True  # keep the served folder free of caches
 import cards  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import pngfile  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "models"))
+import make_models  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ZIP_TIME = (2024, 1, 1, 0, 0, 0)
@@ -131,9 +133,13 @@ SERIES_TAGS = {
 }
 
 
+# The card's model stands on the card: models are drawn about a unit tall, cards are 10 cm wide.
+MODEL_SCALE = 0.08
+
+
 def template(name, title, label, sound):
-    """A card's content: a drawn model that turns on its own, its caption, and its sound from the pack,
-    played when the content is placed and again on a tap (ContentSound.Play)."""
+    """A card's content: its 3D model from the pack (playing its idle animation), its caption, and its
+    sound from the pack, played when the content is placed and again on a tap (ContentSound.Play)."""
     root = {
         "name": name,
         "position": [0, 0, 0],
@@ -148,10 +154,10 @@ def template(name, title, label, sound):
             {"type": "ContentSound", "address": sound},
         ],
         "children": [
-            {"name": "Caption", "position": [0, 1.2, 0],
+            {"name": "Caption", "position": [0, 0.1, 0],
              "components": [{"type": "Text", "text": title, "fontSize": 28}]},
-            {"name": "Model", "components": [{"type": "Animation", "clipName": label + "_spin",
-                                              "clipLength": 2.0, "playAutomatically": True}]},
+            {"name": "Model", "scale": [MODEL_SCALE] * 3,
+             "components": [{"type": "Model", "address": "%s/%s_model" % (label, name)}]},
         ],
     }
     if label in SERIES_TAGS:
@@ -167,7 +173,10 @@ def periodic_scene(elements):
     return {
         "name": PERIODIC_SCENE,
         "objects": [
-            {"name": "PeriodicTableCamera", "components": []},
+            {"name": "PeriodicTableCamera", "components": [{"type": "Camera", "fieldOfView": 50}]},
+            {"name": "Light", "rotation": [40, -30, 0], "components": [{"type": "Light"}]},
+            {"name": "PeriodicCube", "position": [0, -0.55, 2.6],
+             "components": [{"type": "Model", "address": "qw_periodictable/PeriodicCube_model"}]},
             {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
                 {"name": "Title", "components": [{"type": "Text", "text": "Periodic Table", "fontSize": 36}]},
                 {"name": "Elements", "components": [{"type": "HorizontalLayoutGroup"}], "children": cells},
@@ -233,6 +242,9 @@ def build_packs():
             entries.append((path, dumps(template(card, card, label, sound))))
             assets.append({"address": "%s/%s" % (label, card), "kind": "template", "bundle": label,
                            "path": path, "labels": [label]})
+            entries.append(("models/%s.glb" % card, make_models.build(card)))
+            assets.append({"address": "%s/%s_model" % (label, card), "kind": "model", "bundle": label,
+                           "path": "models/%s.glb" % card, "labels": [label]})
             if rich:
                 entries.append(("textures/%s.png" % card, card_picture(label + card)))
                 assets.append({"address": "%s/%s_picture" % (label, card), "kind": "texture", "bundle": label,
@@ -245,6 +257,9 @@ def build_packs():
             assets.append({"address": "%s/Intro" % label, "kind": "video", "bundle": label,
                            "path": "video/%s_intro.mp4" % label, "labels": [label], "duration": 4.0})
         if label == "qw_periodictable":
+            entries.append(("models/PeriodicCube.glb", make_models.build("PeriodicCube")))
+            assets.append({"address": "qw_periodictable/PeriodicCube_model", "kind": "model", "bundle": label,
+                           "path": "models/PeriodicCube.glb", "labels": [label]})
             entries.append(("scenes/PeriodicTable.scene.json", dumps(periodic_scene(cards))))
             assets.append({"address": "qw_periodictable/PeriodicTableScene", "kind": "scene",
                            "bundle": label, "path": "scenes/PeriodicTable.scene.json", "labels": [label],
@@ -336,6 +351,15 @@ def kept_pairs():
     return kept
 
 
+# The models of the cards built into the app (their object records name templates that place them).
+RESOURCE_MODELS = ["Tyrannosaurus", "Triceratops", "Stegosaurus", "Lion", "Zebra", "Owl"]
+
+
+def build_resource_models():
+    for name in RESOURCE_MODELS:
+        write(os.path.join("..", "resources", "Models", name + ".glb"), make_models.build(name))
+
+
 def build_media():
     write("version2/video/solarSystem.mp4", mp4(6.0, "solarSystem"))
     write("video/tongueVideo.mp4", mp4(5.0, "tongueVideo"))
@@ -369,6 +393,7 @@ def main():
     for folder in ("packs", "data", "Tandrel", "version2", "video", "api", "maker"):
         shutil.rmtree(os.path.join(HERE, folder), ignore_errors=True)
     build_packs()
+    build_resource_models()
     build_content_index()
     build_card_pairs(os.path.abspath(args.quorrel), kept)
     build_media()

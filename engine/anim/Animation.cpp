@@ -12,7 +12,8 @@ void Animation::Describe(Schema<Animation>& s) {
     s.field("clipName", &Animation::clipName)
         .field("clipLength", &Animation::clipLength)
         .field("playAutomatically", &Animation::playAutomatically)
-        .field("speed", &Animation::speed);
+        .field("speed", &Animation::speed)
+        .field("loop", &Animation::loop);
     s.op("Play", &Animation::Play).op("Stop", &Animation::Stop);
 }
 
@@ -33,8 +34,18 @@ void Animation::SetTime(float seconds) {
 void Animation::Advance(float seconds) {
     if (!playing_) return;
     time_ += seconds * speed;
-    bool ended = speed >= 0 ? time_ >= clipLength - 1e-6f : time_ <= 1e-6f;
-    if (ended) Stop();
+    if (loop && clipLength > 0) {
+        time_ = std::fmod(time_, clipLength);
+        if (time_ < 0) time_ += clipLength;
+    } else {
+        bool ended = speed >= 0 ? time_ >= clipLength - 1e-6f : time_ <= 1e-6f;
+        if (ended) {
+            if (clip) binding_.Sample(clip, object(), speed >= 0 ? clipLength : 0.0f);
+            Stop();
+            return;
+        }
+    }
+    if (clip) binding_.Sample(clip, object(), time_);
 }
 
 void Animation::OnEnable() {

@@ -1,9 +1,12 @@
 #pragma once
-// A single-clip animation. The clip itself (curves) lives with the renderer; here it is a name and a
-// length, played by scaled game time × speed in the animate phase. With a negative speed Play()
-// starts at the end and the clip runs back to its start.
+// A single-clip animation: a clip name and length, played by scaled game time × speed in the animate
+// phase. With a negative speed Play() starts at the end and the clip runs back to its start; with
+// `loop` it starts over instead of stopping. When `clip` holds curves (a model's animation), each
+// step moves the transforms they name below this object.
+#include <memory>
 #include <string>
 
+#include "engine/anim/AnimationClip.h"
 #include "engine/core/Component.h"
 #include "engine/reflect/Schema.h"
 
@@ -31,8 +34,11 @@ class Animation : public Component {
     float clipLength = 0;  // seconds
     bool playAutomatically = true;
     float speed = 1.0f;
+    bool loop = false;
+    std::shared_ptr<const AnimationClip> clip;  // set by code (the Model component), never from files
 
   private:
+    ClipBinding binding_;
     bool playing_ = false;
     float time_ = 0;
 };

@@ -92,6 +92,8 @@ void Animator::Advance(float seconds) {
         Enter(t.to);
         break;
     }
+    if (auto it = clips.find(current_); it != clips.end() && it->second)
+        binding_.Sample(it->second, object(), stateTime_);
 }
 
 void Animator::Awake() {

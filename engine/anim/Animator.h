@@ -1,6 +1,7 @@
 #pragma once
-// A state machine of named states. There are no clips to blend: a state is a name and the time spent
-// in it, which is what the app's logic reads and what a renderer would sample.
+// A state machine of named states. A state is a name and the time spent in it, which is what the
+// app's logic reads; a state with a clip in `clips` (a model's animation of the same name) moves the
+// clip's transforms below this object each step, from the state's start (no blending between states).
 //
 // Parameters are made by setting them. Each frame (while the animator is enabled and its object
 // active) the first transition whose `from` is the current state (or "" for any state) and whose
@@ -8,9 +9,11 @@
 // transition it fires and otherwise stays set until ResetTrigger. A transition from any state never
 // re-enters the current state. A disabled animator is paused: it keeps its state and time.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/anim/AnimationClip.h"
 #include "engine/core/Component.h"
 #include "engine/reflect/Schema.h"
 
@@ -56,8 +59,10 @@ class Animator : public Component {
     std::string defaultState;  // "" for the first of `states`
     std::vector<AnimatorTransition> transitions;
     float speed = 1.0f;
+    std::map<std::string, std::shared_ptr<const AnimationClip>, std::less<>> clips;  // by state; set by code
 
   private:
+    ClipBinding binding_;
     struct Parameter {
         enum Kind { Bool, Integer, Float, Trigger } kind = Bool;
         float value = 0;  // bools and triggers as 0 or 1

@@ -7,6 +7,7 @@
 #include "engine/render/BuiltinMeshes.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/Model.h"
 
 namespace engine {
 
@@ -88,6 +89,7 @@ void RegisterRenderComponents() {
     r.Add<MeshRenderer>("MeshRenderer");
     r.Add<Camera>("Camera");
     r.Add<Light>("Light");
+    r.Add<Model>("Model");
 }
 
 }  // namespace engine

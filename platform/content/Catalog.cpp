@@ -65,13 +65,15 @@ std::string_view AssetKindName(AssetKind kind) {
             return "scene";
         case AssetKind::VideoClip:
             return "video";
+        case AssetKind::Model:
+            return "model";
     }
     return "unknown";
 }
 
 std::optional<AssetKind> AssetKindFromName(std::string_view name) {
     for (AssetKind k : {AssetKind::Template, AssetKind::AudioClip, AssetKind::Texture, AssetKind::Scene,
-                        AssetKind::VideoClip})
+                        AssetKind::VideoClip, AssetKind::Model})
         if (AssetKindName(k) == name) return k;
     return std::nullopt;
 }

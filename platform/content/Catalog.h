@@ -14,9 +14,9 @@
 
 namespace platform {
 
-enum class AssetKind { Template, AudioClip, Texture, Scene, VideoClip };
+enum class AssetKind { Template, AudioClip, Texture, Scene, VideoClip, Model };
 
-std::string_view AssetKindName(AssetKind kind);  // "template", "audio", "texture", "scene", "video"
+std::string_view AssetKindName(AssetKind kind);  // "template", "audio", "texture", "scene", "video", "model"
 std::optional<AssetKind> AssetKindFromName(std::string_view name);
 
 struct CatalogBundle {

@@ -19,6 +19,8 @@
 #include "engine/net/DownloadCache.h"
 #include "engine/net/Net.h"
 #include "engine/net/WebRequest.h"
+#include "engine/render/GltfLoader.h"
+#include "engine/render/ModelLibrary.h"
 #include "engine/scene/JsonTree.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/storage/Files.h"
@@ -96,6 +98,10 @@ template <>
 struct AssetType<std::shared_ptr<VideoClip>> {
     using Pointee = VideoClip;
 };
+template <>
+struct AssetType<std::shared_ptr<const engine::ModelData>> {
+    using Pointee = const engine::ModelData;
+};
 
 }  // namespace
 
@@ -135,6 +141,12 @@ ContentSystem& ContentSystem::Of(engine::Engine& engine) {
     // objects (whose components may still release content) and before its network and scenes.
     engine.AddPhaseHook(engine::Phase::Input, [system](engine::Engine&) { system->Tick(); });
     return *system;
+}
+
+ContentSystem* ContentSystem::Existing(engine::Engine& engine) {
+    auto& systems = Systems();
+    auto it = systems.find(&engine);
+    return it != systems.end() ? it->second : nullptr;
 }
 
 ContentSystem* ContentSystem::Current() {
@@ -628,6 +640,19 @@ std::shared_ptr<void> ContentSystem::ReadAsset(const CatalogAsset& asset, std::s
             if (asset.duration > 0) clip->duration = asset.duration;
             return clip;
         }
+        case AssetKind::Model: {
+            // Files the model names are entries of the same bundle, relative to the model's own folder.
+            auto slash = asset.path.find_last_of('/');
+            std::string folder = slash == std::string::npos ? "" : asset.path.substr(0, slash + 1);
+            engine::SiblingReader siblings =
+                [&](const std::string& relative) -> std::optional<std::vector<std::byte>> {
+                std::string ignored;
+                return ReadFromBundle(*bundle, folder + relative, ignored);
+            };
+            auto model = engine::LoadGltf(*bytes, source, siblings, error);
+            return std::const_pointer_cast<engine::ModelData>(
+                std::shared_ptr<const engine::ModelData>(std::move(model)));
+        }
         case AssetKind::Scene:
             break;
     }
@@ -744,6 +769,25 @@ std::shared_ptr<TextureOperation> ContentSystem::LoadTexture(const std::string& 
 
 std::shared_ptr<VideoClipOperation> ContentSystem::LoadVideoClip(const std::string& address) {
     return StartLoad<std::shared_ptr<VideoClip>>(address, AssetKind::VideoClip);
+}
+
+std::shared_ptr<ModelOperation> ContentSystem::LoadModel(const std::string& address) {
+    return StartLoad<std::shared_ptr<const engine::ModelData>>(address, AssetKind::Model);
+}
+
+void RegisterContentModels() {
+    engine::SetModelAddressLoader([](engine::Engine& engine, const std::string& address,
+                                     engine::ModelDone done) -> std::shared_ptr<void> {
+        auto op = ContentSystem::Of(engine).LoadModel(address);
+        op->OnCompleted([done = std::move(done)](ModelOperation& loaded) {
+            done(loaded.failed() ? nullptr : loaded.result());
+        });
+        engine::Engine* owner = &engine;
+        // The hold's end is the model's release, also before the load has finished.
+        return std::shared_ptr<void>(op.get(), [op, owner](void*) {
+            if (ContentSystem* system = ContentSystem::Existing(*owner)) system->Release(*op);
+        });
+    });
 }
 
 std::shared_ptr<SceneOperation> ContentSystem::LoadScene(const std::string& address) {

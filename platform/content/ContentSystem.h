@@ -42,6 +42,7 @@ class AudioClip;
 class Engine;
 class WebRequest;
 struct SceneDocument;
+struct ModelData;
 }  // namespace engine
 
 namespace platform {
@@ -54,7 +55,12 @@ using TemplateOperation = Operation<std::shared_ptr<const engine::SceneDocument>
 using AudioClipOperation = Operation<std::shared_ptr<engine::AudioClip>>;
 using TextureOperation = Operation<std::shared_ptr<Texture>>;
 using VideoClipOperation = Operation<std::shared_ptr<VideoClip>>;
+using ModelOperation = Operation<std::shared_ptr<const engine::ModelData>>;
 using SceneOperation = Operation<std::string>;  // result: the name the scene was loaded as
+
+// Lets Model components name models by address (engine::SetModelAddressLoader): each Model holds one
+// reference to its address while it lives. Called once at start-up.
+void RegisterContentModels();
 
 class ContentSystem {
   public:
@@ -62,6 +68,8 @@ class ContentSystem {
     static ContentSystem& Of(engine::Engine& engine);
     // The system of engine::Engine::Current(); null when there is no engine.
     static ContentSystem* Current();
+    // The system of `engine` if it has one; never makes one (for releases while an engine shuts down).
+    static ContentSystem* Existing(engine::Engine& engine);
 
     // Another host (tests, settings loaded late): the catalog is read again before the next operation.
     void SetHost(std::string hostUrl);
@@ -82,6 +90,8 @@ class ContentSystem {
     std::shared_ptr<AudioClipOperation> LoadAudioClip(const std::string& address);
     std::shared_ptr<TextureOperation> LoadTexture(const std::string& address);
     std::shared_ptr<VideoClipOperation> LoadVideoClip(const std::string& address);
+    // A glTF model (.glb, or .gltf with its files beside it in the same bundle).
+    std::shared_ptr<ModelOperation> LoadModel(const std::string& address);
     // Loads the scene in single mode (replacing the loaded scenes) and activates it once loaded. The
     // scene is offered to the engine's scene manager under its catalog name; percentComplete follows the
     // scene load. Priority has no meaning here: one load runs at a time. A scene holds no reference; once

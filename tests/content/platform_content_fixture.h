@@ -39,6 +39,7 @@ class ContentTest : public ::testing::Test {
         engine::RegisterEngineComponents();
         // The demo store's card content carries a few AR behaviours (its sound).
         RegisterArComponents();
+        platform::RegisterContentModels();
         storeRoot = dir / "store";
         fs::copy(std::string(QUORREL_ASSETS_DIR) + "/store", storeRoot, fs::copy_options::recursive);
         StartStore();

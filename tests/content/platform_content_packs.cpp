@@ -2,8 +2,11 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/anim/Animation.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/net/DownloadCache.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Model.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/ui/Sprite.h"
 #include "tests/content/platform_content_fixture.h"
@@ -14,6 +17,48 @@ namespace {
 using platform::OperationStatus;
 
 class ContentPacks : public ContentTest {};
+
+TEST_F(ContentPacks, ACardsModelLoadsByAddressOncePlaysAndIsReleasedWithItsContent) {
+    const std::string address = "qw_dinosaurs/Tyrannosaurus_model";
+    auto templ = content().LoadTemplate("qw_dinosaurs/Tyrannosaurus");
+    ASSERT_TRUE(Wait(templ));
+    ASSERT_EQ(templ->status(), OperationStatus::Succeeded) << templ->error();
+    engine::SceneObject* first = engine::Instantiate(e(), *templ->result());
+    engine::SceneObject* second = engine::Instantiate(e(), *templ->result());
+    ASSERT_TRUE(first && second);
+    auto* model = first->Find("Model")->GetComponent<engine::Model>();
+    auto* other = second->Find("Model")->GetComponent<engine::Model>();
+    ASSERT_TRUE(model && other);
+    ASSERT_TRUE(Pump([&] { return model->isLoaded() && other->isLoaded(); }));
+    EXPECT_EQ(model->data(), other->data());
+    EXPECT_EQ(content().ReferenceCount(address), 2);
+
+    engine::SceneObject* head = first->Find("Model/Body/Head");
+    ASSERT_NE(head, nullptr);
+    EXPECT_NE(head->GetComponent<engine::MeshRenderer>(), nullptr);
+    auto* idle = first->Find("Model")->GetComponent<engine::Animation>();
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->clipName, "Idle");
+    engine::Quat before = head->transform().localRotation;
+    for (int i = 0; i < 20; ++i) e().Frame(0.05f);
+    EXPECT_TRUE(idle->isPlaying());
+    EXPECT_GT(std::abs(glm::dot(before, head->transform().localRotation) - 1.0f), 1e-5f) << "the head turns";
+
+    e().Destroy(first);
+    e().Frame();
+    EXPECT_EQ(content().ReferenceCount(address), 1);
+    e().Destroy(second);
+    e().Frame();
+    EXPECT_EQ(content().ReferenceCount(address), 0);
+    EXPECT_FALSE(content().IsLoaded(address));
+
+    // Content gone before its model arrives takes no reference.
+    engine::SceneObject* brief = engine::Instantiate(e(), *templ->result());
+    e().Destroy(brief);
+    for (int i = 0; i < 5; ++i) e().Frame();
+    EXPECT_EQ(content().ReferenceCount(address), 0);
+    content().Release(*templ);
+}
 
 TEST_F(ContentPacks, SizeThenDownloadWithProgressThenNothingLeft) {
     auto size = content().GetDownloadSize("qw_dinosaurs");

@@ -47,10 +47,10 @@ TEST_F(SeriesEntryTest, AllowedCameraShowsTheSizeDownloadsThePackAndOpensTheArSc
     platform::Permissions::Instance().Answer("camera", true);
     ASSERT_TRUE(PumpUntil([&] { return Visible(kPanel); }));
     EXPECT_FALSE(Visible("Canvas/CameraPrompt"));
-    // qw_dinosaurs (29,969 bytes) and the shared sounds it needs (26,463): 56,432 bytes.
-    EXPECT_TRUE(LoggedError("Download Size:56432"));
-    EXPECT_EQ(Response(), "Download Size: 0.05 MB");
-    EXPECT_EQ(platform::Localization::Instance().GetToken("MB"), "0.05");
+    // qw_dinosaurs (56,720 bytes, its models included) and the shared sounds it needs (26,463): 83,183 bytes.
+    EXPECT_TRUE(LoggedError("Download Size:83183"));
+    EXPECT_EQ(Response(), "Download Size: 0.08 MB");
+    EXPECT_EQ(platform::Localization::Instance().GetToken("MB"), "0.08");
     EXPECT_FALSE(Object(std::string(kPanel) + "/ProgressBar")->activeSelf());
 
     ASSERT_TRUE(PumpUntil([] { return DlcManager::connectionExist; }));
@@ -68,7 +68,7 @@ TEST_F(SeriesEntryTest, AllowedCameraShowsTheSizeDownloadsThePackAndOpensTheArSc
     EXPECT_TRUE(sawComplete);
     EXPECT_TRUE(Logged("Downloader Complete"));
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back(), "100% (0/0) MB") << "the bar ends full; 0.05 MB is 0 whole megabytes";
+    EXPECT_EQ(shown.back(), "100% (0/0) MB") << "the bar ends full; 0.08 MB is 0 whole megabytes";
     platform::ContentSystem& content = platform::ContentSystem::Of(e());
     for (const auto* bundle : content.catalog()->BundlesFor("qw_dinosaurs"))
         EXPECT_TRUE(content.IsBundleCached(*bundle)) << bundle->name;

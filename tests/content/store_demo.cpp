@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/render/ModelData.h"
 #include "engine/scene/SceneFile.h"
 #include "platform/content/VideoPlayer.h"
 #include "tests/content/platform_content_fixture.h"
@@ -70,6 +71,15 @@ TEST_F(DemoStore, EveryAssetOfEveryPackLoads) {
                 ASSERT_NE(v->result(), nullptr) << v->error();
                 EXPECT_GT(platform::ReadMp4Duration(v->result()->file), 0.0);
                 op = v;
+                break;
+            }
+            case AssetKind::Model: {
+                auto m = content().LoadModel(asset.address);
+                ASSERT_TRUE(Wait(m));
+                ASSERT_NE(m->result(), nullptr) << m->error();
+                EXPECT_GT(m->result()->TriangleCount(), 10u);
+                EXPECT_LT(m->result()->TriangleCount(), 20000u);
+                op = m;
                 break;
             }
             case AssetKind::Scene: {

@@ -81,7 +81,7 @@ TEST(ContentCatalog, RefusesWhatALaterStepWouldTripOver) {
          CatalogText(Bundle("b"), R"({"address": "a", "kind": "template", "bundle": "x", "path": "a"})"),
          "bundle"},
         {"unknown kind",
-         CatalogText(Bundle("b"), R"({"address": "a", "kind": "model", "bundle": "b", "path": "a"})"),
+         CatalogText(Bundle("b"), R"({"address": "a", "kind": "sculpture", "bundle": "b", "path": "a"})"),
          "kind"},
         {"entry leaving the zip",
          CatalogText(Bundle("b"), R"({"address": "a", "kind": "template", "bundle": "b", "path": "../a"})"),
