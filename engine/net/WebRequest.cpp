@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,7 +25,6 @@ namespace {
 CURL* Easy(void* handle) {
     return static_cast<CURL*>(handle);
 }
-
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -67,6 +67,18 @@ WebResult ResultOf(CURLcode code) {
     }
 }
 
+EVP_MD_CTX* Digest(void* handle) {
+    return static_cast<EVP_MD_CTX*>(handle);
+}
+
+std::string Hex(const unsigned char* data, unsigned length) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    out.reserve(length * 2);
+    for (unsigned i = 0; i < length; ++i) (out += hex[data[i] >> 4]) += hex[data[i] & 15];
+    return out;
+}
+
 static_assert(std::is_same_v<curl_off_t, std::int64_t>,
               "OnProgress is handed to libcurl as its xferinfo callback");
 
@@ -104,6 +116,7 @@ WebRequest::~WebRequest() {
     if (net_ && easy_) net_->Stop(*this);
     DiscardDownloadFile();
     ReleaseHandle();
+    if (digest_) EVP_MD_CTX_free(Digest(std::exchange(digest_, nullptr)));
 }
 
 void WebRequest::SetHeader(std::string name, std::string value) {
@@ -141,6 +154,16 @@ void WebRequest::SetDownloadFile(fs::path path, fs::path tempFolder, Durability 
     durability_ = durability;
 }
 
+void WebRequest::ExpectContent(std::uint64_t size, std::string sha256) {
+    if (sent_) {
+        Log::Errorf("Web request {}: expected content set after Send is ignored", url_);
+        return;
+    }
+    expectContent_ = true;
+    expectedSize_ = size;
+    expectedSha256_ = std::move(sha256);
+}
+
 void WebRequest::Send(Net& net) {
     if (sent_) {
         Log::Errorf("Web request {}: sent twice; the second Send is ignored", url_);
@@ -153,10 +176,24 @@ void WebRequest::Send(Net& net) {
         return;
     }
     std::string problem;
+    if (expectContent_ && downloadPath_.empty()) {
+        Fail(WebResult::DataProcessingError, "expected content is checked only for a download file");
+        net.Queue(*this);
+        return;
+    }
     if (!downloadPath_.empty() && !OpenDownloadFile(problem)) {
         Fail(WebResult::DataProcessingError, problem);
         net.Queue(*this);
         return;
+    }
+    if (expectContent_) {
+        EVP_MD_CTX* digest = EVP_MD_CTX_new();
+        digest_ = digest;
+        if (!digest || EVP_DigestInit_ex(digest, EVP_sha256(), nullptr) != 1) {
+            Fail(WebResult::DataProcessingError, "OpenSSL could not start a SHA-256 digest");
+            net.Queue(*this);
+            return;
+        }
     }
     if (!Configure(problem)) {
         Fail(WebResult::ConnectionError, problem);
@@ -249,12 +286,36 @@ bool WebRequest::OpenDownloadFile(std::string& problem) {
     return downloadFile_.Open(downloadPath_, problem, tempFolder_, "part");
 }
 
+// The body as a whole against what was expected: a short body or a wrong digest never takes the name.
+bool WebRequest::CheckExpectedContent(std::string& problem) {
+    if (!expectContent_) return true;
+    if (downloadedBytes_ != expectedSize_) {
+        problem = fmt::format("the download has {} bytes instead of {}", downloadedBytes_, expectedSize_);
+        return false;
+    }
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    if (!digest_ || EVP_DigestFinal_ex(Digest(digest_), out, &length) != 1) {
+        problem = "OpenSSL could not finish the SHA-256 digest of the download";
+        return false;
+    }
+    std::string sha = Hex(out, length);
+    if (sha != expectedSha256_) {
+        problem =
+            fmt::format("the download failed its checksum (SHA-256 {} instead of {})", sha, expectedSha256_);
+        return false;
+    }
+    return true;
+}
+
 bool WebRequest::CommitDownloadFile(std::string& problem) {
     if (!downloadFile_.isOpen()) return true;
     return downloadFile_.Commit(problem, durability_);
 }
 
-void WebRequest::DiscardDownloadFile() { downloadFile_.Discard(); }
+void WebRequest::DiscardDownloadFile() {
+    downloadFile_.Discard();
+}
 
 void WebRequest::ReleaseHandle() {
     if (easy_) curl_easy_cleanup(Easy(std::exchange(easy_, nullptr)));
@@ -279,7 +340,10 @@ void WebRequest::Complete(int curlCode) {
     } else if (responseCode_ >= 400) {
         Fail(WebResult::ProtocolError,
              !statusLine_.empty() ? statusLine_ : fmt::format("HTTP {}", responseCode_));
-    } else if (std::string problem; !CommitDownloadFile(problem)) {
+    } else if (std::string problem; !CheckExpectedContent(problem)) {
+        Log::Errorf("Web request {}: {}", url_, problem);
+        Fail(WebResult::DataProcessingError, std::move(problem));
+    } else if (!CommitDownloadFile(problem)) {
         Log::Errorf("Web request {}: {}", url_, problem);
         Fail(WebResult::DataProcessingError, std::move(problem));
     } else {
@@ -348,6 +412,17 @@ std::string WebRequest::ResponseHeader(std::string_view name) const {
 std::size_t WebRequest::OnWrite(char* data, std::size_t size, std::size_t count, void* self) {
     auto* request = static_cast<WebRequest*>(self);
     std::size_t bytes = size * count;
+    if (request->expectContent_) {
+        if (request->downloadedBytes_ + bytes > request->expectedSize_) {
+            request->writeError_ =
+                fmt::format("the download runs past the {} bytes expected", request->expectedSize_);
+            return 0;
+        }
+        if (EVP_DigestUpdate(Digest(request->digest_), data, bytes) != 1) {
+            request->writeError_ = "OpenSSL could not take the download into its SHA-256 digest";
+            return 0;
+        }
+    }
     if (request->downloadFile_.isOpen()) {
         if (!request->downloadFile_.Write(data, bytes, request->writeError_))
             return 0;  // anything but `bytes` makes libcurl stop with a write error

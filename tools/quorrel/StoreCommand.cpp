@@ -5,10 +5,10 @@
 #include <chrono>
 #include <csignal>
 #include <string>
-#include <thread>
 
 #include "engine/config/Settings.h"
 #include "engine/core/Engine.h"
+#include "engine/net/Net.h"
 #include "engine/storage/Paths.h"
 #include "platform/content/ContentSystem.h"
 #include "tools/quorrel/Session.h"
@@ -88,8 +88,8 @@ int Fetch(const StoreCommandState& s) {
     auto frameStart = Clock::now();
     std::int64_t frames = 0;
     while (!download->isDone()) {
-        auto due = frameStart + frame;
-        std::this_thread::sleep_until(due);
+        // Between frames the app waits on the network, as the terminal front end does.
+        engine.net().Wait(std::chrono::duration<double>(frameStart + frame - Clock::now()).count());
         auto now = Clock::now();
         engine.Frame(std::min(std::chrono::duration<float>(now - frameStart).count(), 0.1f));
         frameStart = now;
