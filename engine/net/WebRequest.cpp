@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "engine/config/Settings.h"
 #include "engine/log/Log.h"
 #include "engine/net/Net.h"
+#include "engine/net/Sha256Stream.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -67,18 +67,6 @@ WebResult ResultOf(CURLcode code) {
     }
 }
 
-EVP_MD_CTX* Digest(void* handle) {
-    return static_cast<EVP_MD_CTX*>(handle);
-}
-
-std::string Hex(const unsigned char* data, unsigned length) {
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    out.reserve(length * 2);
-    for (unsigned i = 0; i < length; ++i) (out += hex[data[i] >> 4]) += hex[data[i] & 15];
-    return out;
-}
-
 static_assert(std::is_same_v<curl_off_t, std::int64_t>,
               "OnProgress is handed to libcurl as its xferinfo callback");
 
@@ -116,7 +104,6 @@ WebRequest::~WebRequest() {
     if (net_ && easy_) net_->Stop(*this);
     DiscardDownloadFile();
     ReleaseHandle();
-    if (digest_) EVP_MD_CTX_free(Digest(std::exchange(digest_, nullptr)));
 }
 
 void WebRequest::SetHeader(std::string name, std::string value) {
@@ -187,9 +174,8 @@ void WebRequest::Send(Net& net) {
         return;
     }
     if (expectContent_) {
-        EVP_MD_CTX* digest = EVP_MD_CTX_new();
-        digest_ = digest;
-        if (!digest || EVP_DigestInit_ex(digest, EVP_sha256(), nullptr) != 1) {
+        digest_ = std::make_unique<Sha256Stream>();
+        if (!digest_->Add(nullptr, 0)) {
             Fail(WebResult::DataProcessingError, "OpenSSL could not start a SHA-256 digest");
             net.Queue(*this);
             return;
@@ -293,16 +279,15 @@ bool WebRequest::CheckExpectedContent(std::string& problem) {
         problem = fmt::format("the download has {} bytes instead of {}", downloadedBytes_, expectedSize_);
         return false;
     }
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned length = 0;
-    if (!digest_ || EVP_DigestFinal_ex(Digest(digest_), out, &length) != 1) {
+    auto sha = digest_ ? digest_->Finish() : std::nullopt;
+    digest_.reset();
+    if (!sha) {
         problem = "OpenSSL could not finish the SHA-256 digest of the download";
         return false;
     }
-    std::string sha = Hex(out, length);
-    if (sha != expectedSha256_) {
+    if (*sha != expectedSha256_) {
         problem =
-            fmt::format("the download failed its checksum (SHA-256 {} instead of {})", sha, expectedSha256_);
+            fmt::format("the download failed its checksum (SHA-256 {} instead of {})", *sha, expectedSha256_);
         return false;
     }
     return true;
@@ -355,6 +340,7 @@ void WebRequest::Complete(int curlCode) {
 
 void WebRequest::Fail(WebResult result, std::string error) {
     DiscardDownloadFile();
+    digest_.reset();
     ReleaseHandle();
     result_ = result;
     error_ = std::move(error);
@@ -418,7 +404,7 @@ std::size_t WebRequest::OnWrite(char* data, std::size_t size, std::size_t count,
                 fmt::format("the download runs past the {} bytes expected", request->expectedSize_);
             return 0;
         }
-        if (EVP_DigestUpdate(Digest(request->digest_), data, bytes) != 1) {
+        if (!request->digest_ || !request->digest_->Add(data, bytes)) {
             request->writeError_ = "OpenSSL could not take the download into its SHA-256 digest";
             return 0;
         }

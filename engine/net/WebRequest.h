@@ -29,6 +29,7 @@
 namespace engine {
 
 class Net;
+class Sha256Stream;
 
 enum class WebResult { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError };
 
@@ -54,7 +55,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     void SetDownloadFile(std::filesystem::path path, std::filesystem::path tempFolder = {},
                          Durability durability = Durability::Synced);
     // With a download file: the body must be exactly `size` bytes whose SHA-256 is `sha256` (64 lower-case
-    // hex digits). The digest is taken as the bytes arrive, so no second read of the file is needed; a
+    // hex digits). The digest is taken as the bytes arrive (on a worker thread, so it overlaps the
+    // transfer), so no second read of the file is needed; a
     // body that runs past `size` is stopped at once, and one of another size or digest fails as a
     // DataProcessingError and never takes the file's name.
     void ExpectContent(std::uint64_t size, std::string sha256);
@@ -112,7 +114,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     bool expectContent_ = false;
     std::uint64_t expectedSize_ = 0;
     std::string expectedSha256_;
-    void* digest_ = nullptr;  // EVP_MD_CTX*, while the expected content arrives
+    std::unique_ptr<Sha256Stream> digest_;  // while the expected content arrives
 
     Net* net_ = nullptr;
     void* easy_ = nullptr;        // CURL*

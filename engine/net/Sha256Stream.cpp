@@ -1,0 +1,96 @@
+#include "engine/net/Sha256Stream.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace engine {
+
+Sha256Stream::Sha256Stream() {
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    if (!context || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1) {
+        failed_ = true;
+        EVP_MD_CTX_free(context);
+        return;
+    }
+    context_ = context;
+    worker_ = std::thread(&Sha256Stream::Run, this);
+}
+
+Sha256Stream::~Sha256Stream() {
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+        waiting_.clear();
+        waitingBytes_ = 0;
+    }
+    changed_.notify_all();
+    if (worker_.joinable()) worker_.join();
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context_));
+}
+
+bool Sha256Stream::Add(const void* data, std::size_t size) {
+    if (size == 0) return !failed_;
+    std::unique_lock lock(mutex_);
+    if (failed_ || closing_) return false;
+    changed_.wait(lock,
+                  [&] { return waitingBytes_ == 0 || waitingBytes_ + size <= kMaxWaitingBytes || failed_; });
+    if (failed_) return false;
+    std::vector<unsigned char> piece;
+    if (!spare_.empty()) {
+        piece = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    piece.resize(size);
+    std::memcpy(piece.data(), data, size);
+    waiting_.push_back(std::move(piece));
+    waitingBytes_ += size;
+    lock.unlock();
+    changed_.notify_all();
+    return true;
+}
+
+std::optional<std::string> Sha256Stream::Finish() {
+    {
+        std::unique_lock lock(mutex_);
+        if (closing_) return std::nullopt;
+        changed_.wait(lock, [&] { return (waiting_.empty() && !busy_) || failed_; });
+        closing_ = true;
+    }
+    changed_.notify_all();
+    if (worker_.joinable()) worker_.join();
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    if (failed_ || EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(context_), out, &length) != 1)
+        return std::nullopt;
+    static const char* hex = "0123456789abcdef";
+    std::string text;
+    text.reserve(length * 2);
+    for (unsigned i = 0; i < length; ++i) (text += hex[out[i] >> 4]) += hex[out[i] & 15];
+    return text;
+}
+
+void Sha256Stream::Run() {
+    auto* context = static_cast<EVP_MD_CTX*>(context_);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return !waiting_.empty() || closing_; });
+        if (waiting_.empty()) return;  // closing with nothing left
+        std::vector<unsigned char> piece = std::move(waiting_.front());
+        waiting_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        bool ok = EVP_DigestUpdate(context, piece.data(), piece.size()) == 1;
+        lock.lock();
+        busy_ = false;
+        waitingBytes_ -= std::min(waitingBytes_, piece.size());
+        if (!ok) failed_ = true;
+        if (spare_.size() < 8) spare_.push_back(std::move(piece));
+        changed_.notify_all();
+        if (failed_) return;
+    }
+}
+
+}  // namespace engine
