@@ -3,7 +3,6 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace engine {
@@ -26,40 +25,59 @@ Sha256Stream::~Sha256Stream() {
         waiting_.clear();
         waitingBytes_ = 0;
     }
-    changed_.notify_all();
+    work_.notify_one();
     if (worker_.joinable()) worker_.join();
     EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context_));
 }
 
 bool Sha256Stream::Add(const void* data, std::size_t size) {
-    if (size == 0) return !failed_;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        if (batch_.capacity() < kBatchBytes) batch_.reserve(kBatchBytes);
+        std::size_t n = std::min(size, kBatchBytes - batch_.size());
+        batch_.insert(batch_.end(), bytes, bytes + n);
+        bytes += n;
+        size -= n;
+        if (batch_.size() == kBatchBytes && !Push()) return false;
+    }
+    std::lock_guard lock(mutex_);
+    return !failed_ && !closing_;
+}
+
+bool Sha256Stream::Push() {
     std::unique_lock lock(mutex_);
     if (failed_ || closing_) return false;
-    changed_.wait(lock,
-                  [&] { return waitingBytes_ == 0 || waitingBytes_ + size <= kMaxWaitingBytes || failed_; });
+    ownerWaiting_ = true;
+    room_.wait(lock, [&] {
+        return waitingBytes_ == 0 || waitingBytes_ + batch_.size() <= kMaxWaitingBytes || failed_;
+    });
+    ownerWaiting_ = false;
     if (failed_) return false;
-    std::vector<unsigned char> piece;
+    const bool wasIdle = waiting_.empty();
+    waitingBytes_ += batch_.size();
+    waiting_.push_back(std::move(batch_));
+    batch_ = {};
     if (!spare_.empty()) {
-        piece = std::move(spare_.back());
+        batch_ = std::move(spare_.back());
         spare_.pop_back();
+        batch_.clear();
     }
-    piece.resize(size);
-    std::memcpy(piece.data(), data, size);
-    waiting_.push_back(std::move(piece));
-    waitingBytes_ += size;
     lock.unlock();
-    changed_.notify_all();
+    if (wasIdle) work_.notify_one();
     return true;
 }
 
 std::optional<std::string> Sha256Stream::Finish() {
+    if (!batch_.empty() && !Push()) return std::nullopt;
     {
         std::unique_lock lock(mutex_);
         if (closing_) return std::nullopt;
-        changed_.wait(lock, [&] { return (waiting_.empty() && !busy_) || failed_; });
+        ownerWaiting_ = true;
+        room_.wait(lock, [&] { return (waiting_.empty() && !busy_) || failed_; });
+        ownerWaiting_ = false;
         closing_ = true;
     }
-    changed_.notify_all();
+    work_.notify_one();
     if (worker_.joinable()) worker_.join();
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned length = 0;
@@ -76,7 +94,7 @@ void Sha256Stream::Run() {
     auto* context = static_cast<EVP_MD_CTX*>(context_);
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return !waiting_.empty() || closing_; });
+        work_.wait(lock, [&] { return !waiting_.empty() || closing_; });
         if (waiting_.empty()) return;  // closing with nothing left
         std::vector<unsigned char> piece = std::move(waiting_.front());
         waiting_.pop_front();
@@ -87,8 +105,9 @@ void Sha256Stream::Run() {
         busy_ = false;
         waitingBytes_ -= std::min(waitingBytes_, piece.size());
         if (!ok) failed_ = true;
-        if (spare_.size() < 8) spare_.push_back(std::move(piece));
-        changed_.notify_all();
+        if (spare_.size() < 4) spare_.push_back(std::move(piece));
+        // The owner waits only for room (Push) or for the end (Finish), and is woken only then.
+        if (ownerWaiting_) room_.notify_one();
         if (failed_) return;
     }
 }

@@ -19,6 +19,9 @@ namespace engine {
 class Sha256Stream {
   public:
     static constexpr std::size_t kMaxWaitingBytes = 4u << 20;
+    // Pieces are gathered into batches of this size before the worker is woken (a download arrives in
+    // pieces of 16 KB; waking a thread for each costs more than hashing it).
+    static constexpr std::size_t kBatchBytes = 64u << 10;
 
     Sha256Stream();
     ~Sha256Stream();  // stops the worker; a digest not finished is dropped
@@ -32,11 +35,15 @@ class Sha256Stream {
 
   private:
     void Run();
+    bool Push();  // hands the gathered batch to the worker
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable work_;  // the worker waits here for batches
+    std::condition_variable room_;  // the owner waits here for room, or for the end
+    bool ownerWaiting_ = false;
     std::deque<std::vector<unsigned char>> waiting_;
     std::vector<std::vector<unsigned char>> spare_;  // buffers handed back for reuse
+    std::vector<unsigned char> batch_;               // being gathered; the owner's alone
     std::size_t waitingBytes_ = 0;
     bool closing_ = false;
     bool failed_ = false;
