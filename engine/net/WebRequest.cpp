@@ -398,7 +398,11 @@ std::string WebRequest::ResponseHeader(std::string_view name) const {
 std::size_t WebRequest::OnWrite(char* data, std::size_t size, std::size_t count, void* self) {
     auto* request = static_cast<WebRequest*>(self);
     std::size_t bytes = size * count;
-    if (request->expectContent_) {
+    // An error page is not the expected content; the request fails on its status instead.
+    long status = 0;
+    if (request->expectContent_ &&
+        curl_easy_getinfo(Easy(request->easy_), CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
+        status < 400) {
         if (request->downloadedBytes_ + bytes > request->expectedSize_) {
             request->writeError_ =
                 fmt::format("the download runs past the {} bytes expected", request->expectedSize_);

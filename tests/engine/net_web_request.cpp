@@ -336,6 +336,10 @@ TEST_F(WebRequestTest, ExpectedContentIsCheckedAsItArrivesAndOnlyAMatchTakesTheN
     server.http.Get("/long", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(body + std::string(100000, 'x'), "application/zip");
     });
+    server.http.Get("/gone", [&](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.set_content(std::string(400000, 'e'), "text/html");
+    });
     const std::string sha = Sha256Hex(body);
     struct Case {
         std::string path;
@@ -345,7 +349,8 @@ TEST_F(WebRequestTest, ExpectedContentIsCheckedAsItArrivesAndOnlyAMatchTakesTheN
     for (const Case& c : {Case{"/good", WebResult::Success, ""},
                           Case{"/changed", WebResult::DataProcessingError, "failed its checksum"},
                           Case{"/short", WebResult::DataProcessingError, "299999 bytes instead of 300000"},
-                          Case{"/long", WebResult::DataProcessingError, "runs past the 300000 bytes"}}) {
+                          Case{"/long", WebResult::DataProcessingError, "runs past the 300000 bytes"},
+                          Case{"/gone", WebResult::ProtocolError, "404"}}) {
         SCOPED_TRACE(c.path);
         const fs::path target = dir.path / "pack.zip";
         WriteAll(target, "previous");
