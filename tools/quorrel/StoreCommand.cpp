@@ -97,7 +97,7 @@ int Fetch(const StoreCommandState& s) {
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (download->failed()) {
-        fmt::print(stderr, "quorrel store fetch: {}\n", download->error());
+        fmt::print(stderr, "quorrel store fetch {}: {}\n", s.label, download->error());
         return 1;
     }
     std::int64_t bytes = download->totalBytes();
