@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 namespace engine {
@@ -15,7 +16,11 @@ Sha256Stream::Sha256Stream() {
         return;
     }
     context_ = context;
-    worker_ = std::thread(&Sha256Stream::Run, this);
+    try {
+        worker_ = std::thread(&Sha256Stream::Run, this);
+    } catch (const std::system_error&) {
+        failed_ = true;  // no thread to be had: Add refuses, and the download fails with a clear error
+    }
 }
 
 Sha256Stream::~Sha256Stream() {

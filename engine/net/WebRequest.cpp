@@ -176,7 +176,7 @@ void WebRequest::Send(Net& net) {
     if (expectContent_) {
         digest_ = std::make_unique<Sha256Stream>();
         if (!digest_->Add(nullptr, 0)) {
-            Fail(WebResult::DataProcessingError, "OpenSSL could not start a SHA-256 digest");
+            Fail(WebResult::DataProcessingError, "the SHA-256 digest of the download could not be started");
             net.Queue(*this);
             return;
         }
