@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -199,9 +200,17 @@ struct NginxPack {
     }
 };
 
+// The middle value: one round disturbed by the rest of a shared machine does not move it.
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // A whole label downloaded by `quorrel store fetch` (a new process: start, catalog read, download,
 // verification, cache) beside curl fetching the same files in one process, in turn, in the same run.
-// vs_curl is our throughput over curl's (above 1: faster than curl).
+// vs_curl is our throughput over curl's (above 1: faster than curl), the median of the rounds.
 void PackDownload(benchmark::State& state, int count, std::int64_t size) {
     NginxPack pack;
     if (!pack.Make(count, size)) {
@@ -209,8 +218,8 @@ void PackDownload(benchmark::State& state, int count, std::int64_t size) {
         return;
     }
     const std::string ours = QuorrelBinary(), baseline = BaselineBinary();
-    double ratioSum = 0, baselineRatioSum = 0, peak = 0, baselinePeak = 0;
-    int rounds = 0;
+    std::vector<double> ratios, baselineRatios;
+    double peak = 0, baselinePeak = 0;
     for (auto _ : state) {
         ChildRun curl = pack.Curl();
         ChildRun run = pack.Quorrel(ours);
@@ -219,23 +228,22 @@ void PackDownload(benchmark::State& state, int count, std::int64_t size) {
             break;
         }
         state.SetIterationTime(run.seconds);
-        ratioSum += curl.seconds / run.seconds;
+        ratios.push_back(curl.seconds / run.seconds);
         peak = std::max(peak, run.peakMB);
         if (!baseline.empty()) {
             ChildRun old = pack.Quorrel(baseline);
             if (old.status == 0) {
-                baselineRatioSum += curl.seconds / old.seconds;
+                baselineRatios.push_back(curl.seconds / old.seconds);
                 baselinePeak = std::max(baselinePeak, old.peakMB);
             }
         }
-        ++rounds;
     }
     state.SetBytesProcessed(state.iterations() * count * size);
-    if (rounds) {
-        state.counters["vs_curl"] = ratioSum / rounds;
+    if (!ratios.empty()) {
+        state.counters["vs_curl"] = Median(ratios);
         state.counters["peak_rss_MB"] = peak;
         if (!baseline.empty()) {
-            state.counters["baseline_vs_curl"] = baselineRatioSum / rounds;
+            state.counters["baseline_vs_curl"] = Median(baselineRatios);
             state.counters["baseline_peak_rss_MB"] = baselinePeak;
         }
     }
@@ -247,8 +255,8 @@ void BM_PackDownload_OneBundleOf256MB(benchmark::State& state) {
 void BM_PackDownload_256BundlesOf1MB(benchmark::State& state) {
     PackDownload(state, 256, std::int64_t(1) << 20);
 }
-BENCHMARK(BM_PackDownload_OneBundleOf256MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PackDownload_256BundlesOf1MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PackDownload_OneBundleOf256MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PackDownload_256BundlesOf1MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // How fast the app starts and how much it maps before any work: `quorrel --help`, and a session that
 // runs a one-line script and quits. Counters: shared libraries loaded at start, peak resident memory.
