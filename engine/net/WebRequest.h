@@ -55,7 +55,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     void SetDownloadFile(std::filesystem::path path, std::filesystem::path tempFolder = {},
                          Durability durability = Durability::Synced);
     // With a download file: the body must be exactly `size` bytes whose SHA-256 is `sha256` (64 lower-case
-    // hex digits). The digest is taken as the bytes arrive (on a worker thread, so it overlaps the
+    // hex digits). The digest is taken as the bytes arrive (on the digest thread, so it overlaps the
     // transfer), so no second read of the file is needed; a
     // body that runs past `size` is stopped at once, and one of another size or digest fails as a
     // DataProcessingError and never takes the file's name.
