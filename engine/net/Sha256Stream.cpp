@@ -15,9 +15,11 @@ namespace engine {
 // The one thread that hashes every stream's batches, in the order they were handed over.
 class DigestThread {
   public:
+    // Made on first use and kept to the end of the process (never destroyed, so that a stream that
+    // outlives main's objects still finds it); its thread ends with the process.
     static DigestThread& Instance() {
-        static DigestThread thread;
-        return thread;
+        static DigestThread* thread = new DigestThread;
+        return *thread;
     }
     bool running() const { return worker_.joinable(); }
 
@@ -84,20 +86,11 @@ class DigestThread {
             // No thread to be had: streams refuse their bytes, and downloads fail with a clear error.
         }
     }
-    ~DigestThread() {
-        {
-            std::lock_guard lock(mutex_);
-            closing_ = true;
-        }
-        work_.notify_one();
-        if (worker_.joinable()) worker_.join();
-    }
 
     void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            work_.wait(lock, [&] { return !jobs_.empty() || closing_; });
-            if (jobs_.empty()) return;
+            work_.wait(lock, [&] { return !jobs_.empty(); });
             Job job = std::move(jobs_.front());
             jobs_.pop_front();
             const bool failed = job.stream->failed_;
@@ -119,7 +112,6 @@ class DigestThread {
     std::deque<Job> jobs_;
     std::vector<std::vector<unsigned char>> spare_;  // batches handed back for reuse
     std::size_t queuedBytes_ = 0;
-    bool closing_ = false;
     std::thread worker_;
 };
 
