@@ -1,6 +1,10 @@
-// Hot paths of content delivery: a large pack downloaded from nginx on loopback (throughput against the
-// curl command-line tool on the same files in the same run, and peak resident memory), the download-size
-// query of a label with 1,000 cached bundles, and a 100-object template loaded from a cached bundle.
+// Hot paths of content delivery, and what the app costs before it does anything: a pack downloaded from
+// nginx on loopback by the quorrel binary (one large bundle, and many small ones; throughput against the
+// curl command-line tool on the same files in the same run, and peak resident memory), the start of the
+// binary (time, memory, shared libraries), the download-size query of a label with 1,000 cached bundles,
+// and a 100-object template loaded from a cached bundle.
+//
+// QUORREL_BASELINE_BIN=/path/to/an/older/quorrel adds that build's figures beside ours, in the same run.
 //
 // Each benchmark builds its own store in a temporary folder and removes it afterwards.
 #include <arpa/inet.h>
@@ -12,12 +16,17 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -33,9 +42,9 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/storage/Paths.h"
 #include "platform/content/ContentSystem.h"
-#include "tools/store/StoreServer.h"
 #include "tests/support/Nginx.h"
 #include "tests/support/Ports.h"
+#include "tools/store/StoreServer.h"
 
 extern char** environ;
 
@@ -73,33 +82,230 @@ std::string WriteBundle(const fs::path& file, std::int64_t size, unsigned seed) 
     return text;
 }
 
-// Peak resident memory since the last reset, in MB (Linux: VmHWM, reset through clear_refs).
-void ResetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-double PeakMemoryMB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
 using testsupport::Nginx;
 
-int RunCurl(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    std::string bin = "curl";
-    argv.push_back(bin.data());
+// A finished child process: its wall time from spawn to exit, its exit status and its peak resident
+// memory (the kernel's count for the process, libraries and all).
+struct ChildRun {
+    int status = -1;
+    double seconds = 0;
+    double peakMB = 0;
+};
+
+ChildRun Spawn(const std::vector<std::string>& args, bool quiet = false) {
     std::vector<std::string> copy = args;
+    std::vector<char*> argv;
     for (auto& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    // curl's progress meter for parallel transfers ignores --silent.
+    if (quiet) posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    ChildRun run;
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    auto t0 = Clock::now();
+    int spawned = ::posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) return run;
     int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakMB = double(usage.ru_maxrss) / 1024.0;
+    return run;
 }
+
+// The quorrel binary users run, and an older build to compare with (QUORREL_BASELINE_BIN), if given.
+std::string QuorrelBinary() {
+    return std::string(QUORREL_BIN_DIR) + "/quorrel";
+}
+std::string BaselineBinary() {
+    const char* env = std::getenv("QUORREL_BASELINE_BIN");
+    return env && *env && ::access(env, X_OK) == 0 ? std::string(env) : std::string();
+}
+
+// Shared libraries the dynamic loader maps when the binary starts (as ldd counts them).
+int LoadedLibraries(const std::string& binary) {
+    std::string command = "LD_TRACE_LOADED_OBJECTS=1 '" + binary + "' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    int count = 0;
+    char line[1024];
+    while (std::fgets(line, sizeof line, pipe))
+        if (std::strstr(line, ".so")) ++count;
+    ::pclose(pipe);
+    return count;
+}
+
+// A pack published by nginx on loopback: `count` bundles of `size` bytes under one label, and the curl
+// command that fetches the same files (catalog first) in one process, as many at a time as the app.
+struct NginxPack {
+    fs::path dir;
+    std::string base;
+    Nginx nginx;
+    fs::path curlConfig;
+
+    bool Make(int count, std::int64_t size) {
+        dir = TempDir("quorrel-bench-pack");
+        fs::path root = dir / "store";
+        fs::create_directories(root / "bundles");
+        json bundles = json::array(), assets = json::array();
+        int port = testsupport::FreeLoopbackPort();
+        base = "http://127.0.0.1:" + std::to_string(port) + "/";
+        curlConfig = dir / "curl.config";
+        std::ofstream config(curlConfig);
+        config << "url = \"" << base << "catalog.json\"\noutput = \"" << (dir / "curl/catalog.json").string()
+               << "\"\n";
+        for (int i = 0; i < count; ++i) {
+            std::string name = "pack" + std::to_string(i);
+            std::string sha = WriteBundle(root / "bundles" / (name + ".zip"), size, static_cast<unsigned>(i));
+            bundles.push_back(
+                {{"name", name}, {"file", "bundles/" + name + ".zip"}, {"size", size}, {"sha256", sha}});
+            assets.push_back({{"address", "big/" + name},
+                              {"kind", "template"},
+                              {"bundle", name},
+                              {"path", "x.json"},
+                              {"labels", {"big"}}});
+            config << "url = \"" << base << "bundles/" << name << ".zip\"\noutput = \""
+                   << (dir / "curl" / (name + ".zip")).string() << "\"\n";
+        }
+        std::ofstream(root / "catalog.json") << json{
+            {"format", "quorrel-catalog"},
+            {"version", 1},
+            {"bundles", bundles},
+            {"assets", assets}}.dump();
+        return nginx.Start(dir / "nginx", root, port, "/catalog.json");
+    }
+    ~NginxPack() {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+
+    ChildRun Curl() {
+        fs::remove_all(dir / "curl");
+        fs::create_directories(dir / "curl");
+        auto run =
+            Spawn({"curl", "-s", "-f", "--parallel", "--parallel-max", "4", "-K", curlConfig.string()}, true);
+        fs::remove_all(dir / "curl");
+        return run;
+    }
+    ChildRun Quorrel(const std::string& binary) {
+        fs::remove_all(dir / "data");
+        auto run =
+            Spawn({binary, "store", "fetch", "big", "--store", base, "--data", (dir / "data").string()});
+        fs::remove_all(dir / "data");
+        return run;
+    }
+};
+
+// The middle value: one round disturbed by the rest of a shared machine does not move it.
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A whole label downloaded by `quorrel store fetch` (a new process: start, catalog read, download,
+// verification, cache) beside curl fetching the same files in one process, in turn, in the same run.
+// vs_curl is our throughput over curl's (above 1: faster than curl), the median of the rounds.
+void PackDownload(benchmark::State& state, int count, std::int64_t size) {
+    NginxPack pack;
+    if (!pack.Make(count, size)) {
+        state.SkipWithError("nginx is not installed or did not start");
+        return;
+    }
+    const std::string ours = QuorrelBinary(), baseline = BaselineBinary();
+    std::vector<double> ratios, baselineRatios;
+    double peak = 0, baselinePeak = 0;
+    for (auto _ : state) {
+        ChildRun curl = pack.Curl();
+        ChildRun run = pack.Quorrel(ours);
+        if (curl.status != 0 || run.status != 0) {
+            state.SkipWithError(curl.status != 0 ? "curl failed" : "quorrel store fetch failed");
+            break;
+        }
+        state.SetIterationTime(run.seconds);
+        ratios.push_back(curl.seconds / run.seconds);
+        peak = std::max(peak, run.peakMB);
+        if (!baseline.empty()) {
+            ChildRun old = pack.Quorrel(baseline);
+            if (old.status == 0) {
+                baselineRatios.push_back(curl.seconds / old.seconds);
+                baselinePeak = std::max(baselinePeak, old.peakMB);
+            }
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * count * size);
+    if (!ratios.empty()) {
+        state.counters["vs_curl"] = Median(ratios);
+        state.counters["peak_rss_MB"] = peak;
+        if (!baseline.empty()) {
+            state.counters["baseline_vs_curl"] = Median(baselineRatios);
+            state.counters["baseline_peak_rss_MB"] = baselinePeak;
+        }
+    }
+}
+
+void BM_PackDownload_OneBundleOf256MB(benchmark::State& state) {
+    PackDownload(state, 1, std::int64_t(256) << 20);
+}
+void BM_PackDownload_256BundlesOf1MB(benchmark::State& state) {
+    PackDownload(state, 256, std::int64_t(1) << 20);
+}
+BENCHMARK(BM_PackDownload_OneBundleOf256MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PackDownload_256BundlesOf1MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// How fast the app starts and how much it maps before any work: `quorrel --help`, and a session that
+// runs a one-line script and quits. Counters: shared libraries loaded at start, peak resident memory.
+void Start(benchmark::State& state, const std::vector<std::string>& args) {
+    fs::path dir = TempDir("quorrel-bench-start");
+    std::ofstream(dir / "trivial.play") << "expect scene StartScene\nquit\n";
+    auto argsFor = [&](const std::string& binary) {
+        std::vector<std::string> all = {binary};
+        for (const auto& a : args)
+            all.push_back(a == "SCRIPT" ? (dir / "trivial.play").string()
+                          : a == "DATA" ? (dir / "data").string()
+                                        : a);
+        return all;
+    };
+    const std::string ours = QuorrelBinary(), baseline = BaselineBinary();
+    double peak = 0, baselineSeconds = 0, baselinePeak = 0;
+    for (auto _ : state) {
+        ChildRun run = Spawn(argsFor(ours));
+        if (run.status != 0) {
+            state.SkipWithError("quorrel failed");
+            break;
+        }
+        state.SetIterationTime(run.seconds);
+        peak = std::max(peak, run.peakMB);
+        if (!baseline.empty()) {
+            ChildRun old = Spawn(argsFor(baseline));
+            baselineSeconds += old.seconds;
+            baselinePeak = std::max(baselinePeak, old.peakMB);
+        }
+    }
+    state.counters["peak_rss_MB"] = peak;
+    state.counters["libraries"] = LoadedLibraries(ours);
+    if (!baseline.empty() && state.iterations() > 0) {
+        state.counters["baseline_ms"] = 1000 * baselineSeconds / double(state.iterations());
+        state.counters["baseline_peak_rss_MB"] = baselinePeak;
+        state.counters["baseline_libraries"] = LoadedLibraries(baseline);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+void BM_StartHelp(benchmark::State& state) {
+    Start(state, {"--help"});
+}
+void BM_StartPlayTrivialScript(benchmark::State& state) {
+    Start(state, {"play", "--script", "SCRIPT", "--data", "DATA"});
+}
+BENCHMARK(BM_StartHelp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartPlayTrivialScript)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Drives the engine as fast as frames go until `done`.
 template <typename Op>
@@ -111,94 +317,6 @@ bool Drive(engine::Engine& engine, const std::shared_ptr<Op>& op, double seconds
     }
     return true;
 }
-
-void BM_PackDownloadFromNginx(benchmark::State& state) {
-    const std::int64_t kBundle = 16 << 20;
-    const int kBundles = 16;  // 256 MB
-    fs::path dir = TempDir("quorrel-bench-pack");
-    fs::path root = dir / "store";
-    fs::create_directories(root / "bundles");
-    json bundles = json::array(), assets = json::array();
-    std::vector<std::string> curlArgs = {"-s", "-f"};
-    int port = testsupport::FreeLoopbackPort();
-    std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
-    for (int i = 0; i < kBundles; ++i) {
-        std::string name = "big" + std::to_string(i);
-        std::string sha = WriteBundle(root / "bundles" / (name + ".zip"), kBundle, static_cast<unsigned>(i));
-        bundles.push_back(
-            {{"name", name}, {"file", "bundles/" + name + ".zip"}, {"size", kBundle}, {"sha256", sha}});
-        assets.push_back({{"address", "big/" + name},
-                          {"kind", "template"},
-                          {"bundle", name},
-                          {"path", "x.json"},
-                          {"labels", {"big"}}});
-        curlArgs.push_back("-o");
-        curlArgs.push_back((dir / "curl" / (name + ".zip")).string());
-        curlArgs.push_back(base + "bundles/" + name + ".zip");
-    }
-    std::ofstream(root / "catalog.json") << json{
-        {"format", "quorrel-catalog"},
-        {"version", 1},
-        {"bundles", bundles},
-        {"assets", assets}}.dump();
-    Nginx nginx;
-    if (!nginx.Start(dir / "nginx", root, port, "/catalog.json")) {
-        state.SkipWithError("nginx is not installed or did not start");
-        fs::remove_all(dir);
-        return;
-    }
-    engine::Settings::Reset();
-    engine::Paths::SetPersistentDataPath((dir / "data").string());
-    engine::Settings::Instance().Set("contentPacks.url", base);
-
-    double ratioSum = 0, peakMax = 0;
-    int rounds = 0;
-    for (auto _ : state) {
-        fs::remove_all(dir / "curl");
-        fs::create_directories(dir / "curl");
-        auto c0 = Clock::now();
-        int curlStatus = RunCurl(curlArgs);
-        double curlSeconds = std::chrono::duration<double>(Clock::now() - c0).count();
-        if (curlStatus != 0) {
-            state.SkipWithError("curl failed");
-            break;
-        }
-        fs::remove_all(dir / "curl");
-
-        engine::Engine engine;
-        auto& content = platform::ContentSystem::Of(engine);
-        auto size = content.GetDownloadSize("big");  // reads the catalog first, outside the timing
-        Drive(engine, size);
-        content.ClearDependencyCache("big");
-        ResetPeakMemory();
-        auto t0 = Clock::now();
-        auto download = content.DownloadDependencies("big");
-        bool ended = Drive(engine, download);
-        double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (!ended || download->failed()) {
-            state.SkipWithError(("download failed: " + download->error()).c_str());
-            break;
-        }
-        state.SetIterationTime(seconds);
-        peakMax = std::max(peakMax, PeakMemoryMB());
-        ratioSum += curlSeconds / seconds;
-        ++rounds;
-        content.ClearDependencyCache("big");
-    }
-    state.SetBytesProcessed(state.iterations() * kBundle * kBundles);
-    if (rounds) {
-        state.counters["vs_curl"] = ratioSum / rounds;
-        state.counters["peak_rss_MB"] = peakMax;
-    }
-    engine::Paths::ResetOverrides();
-    engine::Settings::Reset();
-    fs::remove_all(dir);
-}
-BENCHMARK(BM_PackDownloadFromNginx)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(3);
 
 // A store with one label of `count` bundles (and, when asked, a template of `objects` objects in the
 // first), served by the embedded store; every bundle already in the local cache.

@@ -1,8 +1,13 @@
 #include "engine/net/Net.h"
 
 #include <curl/curl.h>
+#include <poll.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "engine/log/Log.h"
@@ -78,6 +83,36 @@ void Net::Poll() {
     for (auto& weak : deliver)
         if (auto request = weak.lock()) request->Deliver();
     polling_ = false;
+}
+
+bool Net::Wait(double seconds, int fd) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(std::max(seconds, 0.0)));
+    for (;;) {
+        if (!active_.empty() || !finished_.empty()) Poll();
+        auto left = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        int ms = static_cast<int>(std::ceil(std::min(left, 1000.0)));
+        if (!multi_ || polling_ || active_.empty()) {
+            // Nothing to move: wait for the descriptor alone, or for the time.
+            if (fd < 0) {
+                std::this_thread::sleep_until(deadline);
+                return false;
+            }
+            pollfd one{fd, POLLIN, 0};
+            if (::poll(&one, 1, ms) > 0 && one.revents != 0) return true;
+            continue;
+        }
+        curl_waitfd extra{fd, CURL_WAIT_POLLIN, 0};
+        int ready = 0;
+        curl_multi_poll(static_cast<CURLM*>(multi_), fd >= 0 ? &extra : nullptr, fd >= 0 ? 1u : 0u, ms,
+                        &ready);
+        if (fd >= 0 && (extra.revents & CURL_WAIT_POLLIN)) {
+            Poll();
+            return true;
+        }
+    }
 }
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 #pragma once
 // The network service: one libcurl multi handle that all web requests share. Poll() once per frame on the
 // main thread (the engine does it in the input phase); it moves every transfer as far as it can without
-// blocking and then calls the completion callbacks of the requests that ended. No threads of its own.
+// blocking and then calls the completion callbacks of the requests that ended. A front end that waits
+// for its next frame waits in Wait(), which keeps the transfers going meanwhile. No threads of its own.
 //
 // A Net may be destroyed with requests still running: they end as connection errors and are not polled
 // again. See WebRequest.h for how requests are owned.
@@ -22,6 +23,11 @@ class Net {
     Net& operator=(const Net&) = delete;
 
     void Poll();
+    // For a front end between its frames: waits up to `seconds`, moving the transfers as their data
+    // arrives and delivering what ends (as Poll does), so that a download is not held to one read per
+    // frame. With `fd` (such as the terminal's input), returns as soon as that becomes readable: true
+    // then, false when the time ran out.
+    bool Wait(double seconds, int fd = -1);
     std::size_t activeCount() const { return active_.size(); }
 
   private:

@@ -16,6 +16,7 @@
 #include "engine/config/Settings.h"
 #include "engine/log/Log.h"
 #include "engine/net/Net.h"
+#include "engine/net/Sha256Stream.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -24,7 +25,6 @@ namespace {
 CURL* Easy(void* handle) {
     return static_cast<CURL*>(handle);
 }
-
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -141,6 +141,16 @@ void WebRequest::SetDownloadFile(fs::path path, fs::path tempFolder, Durability 
     durability_ = durability;
 }
 
+void WebRequest::ExpectContent(std::uint64_t size, std::string sha256) {
+    if (sent_) {
+        Log::Errorf("Web request {}: expected content set after Send is ignored", url_);
+        return;
+    }
+    expectContent_ = true;
+    expectedSize_ = size;
+    expectedSha256_ = std::move(sha256);
+}
+
 void WebRequest::Send(Net& net) {
     if (sent_) {
         Log::Errorf("Web request {}: sent twice; the second Send is ignored", url_);
@@ -153,10 +163,23 @@ void WebRequest::Send(Net& net) {
         return;
     }
     std::string problem;
+    if (expectContent_ && downloadPath_.empty()) {
+        Fail(WebResult::DataProcessingError, "expected content is checked only for a download file");
+        net.Queue(*this);
+        return;
+    }
     if (!downloadPath_.empty() && !OpenDownloadFile(problem)) {
         Fail(WebResult::DataProcessingError, problem);
         net.Queue(*this);
         return;
+    }
+    if (expectContent_) {
+        digest_ = std::make_unique<Sha256Stream>();
+        if (!digest_->Add(nullptr, 0)) {
+            Fail(WebResult::DataProcessingError, "the SHA-256 digest of the download could not be started");
+            net.Queue(*this);
+            return;
+        }
     }
     if (!Configure(problem)) {
         Fail(WebResult::ConnectionError, problem);
@@ -249,12 +272,35 @@ bool WebRequest::OpenDownloadFile(std::string& problem) {
     return downloadFile_.Open(downloadPath_, problem, tempFolder_, "part");
 }
 
+// The body as a whole against what was expected: a short body or a wrong digest never takes the name.
+bool WebRequest::CheckExpectedContent(std::string& problem) {
+    if (!expectContent_) return true;
+    if (downloadedBytes_ != expectedSize_) {
+        problem = fmt::format("the download has {} bytes instead of {}", downloadedBytes_, expectedSize_);
+        return false;
+    }
+    auto sha = digest_ ? digest_->Finish() : std::nullopt;
+    digest_.reset();
+    if (!sha) {
+        problem = "OpenSSL could not finish the SHA-256 digest of the download";
+        return false;
+    }
+    if (*sha != expectedSha256_) {
+        problem =
+            fmt::format("the download failed its checksum (SHA-256 {} instead of {})", *sha, expectedSha256_);
+        return false;
+    }
+    return true;
+}
+
 bool WebRequest::CommitDownloadFile(std::string& problem) {
     if (!downloadFile_.isOpen()) return true;
     return downloadFile_.Commit(problem, durability_);
 }
 
-void WebRequest::DiscardDownloadFile() { downloadFile_.Discard(); }
+void WebRequest::DiscardDownloadFile() {
+    downloadFile_.Discard();
+}
 
 void WebRequest::ReleaseHandle() {
     if (easy_) curl_easy_cleanup(Easy(std::exchange(easy_, nullptr)));
@@ -279,7 +325,10 @@ void WebRequest::Complete(int curlCode) {
     } else if (responseCode_ >= 400) {
         Fail(WebResult::ProtocolError,
              !statusLine_.empty() ? statusLine_ : fmt::format("HTTP {}", responseCode_));
-    } else if (std::string problem; !CommitDownloadFile(problem)) {
+    } else if (std::string problem; !CheckExpectedContent(problem)) {
+        Log::Errorf("Web request {}: {}", url_, problem);
+        Fail(WebResult::DataProcessingError, std::move(problem));
+    } else if (!CommitDownloadFile(problem)) {
         Log::Errorf("Web request {}: {}", url_, problem);
         Fail(WebResult::DataProcessingError, std::move(problem));
     } else {
@@ -291,6 +340,7 @@ void WebRequest::Complete(int curlCode) {
 
 void WebRequest::Fail(WebResult result, std::string error) {
     DiscardDownloadFile();
+    digest_.reset();
     ReleaseHandle();
     result_ = result;
     error_ = std::move(error);
@@ -348,6 +398,21 @@ std::string WebRequest::ResponseHeader(std::string_view name) const {
 std::size_t WebRequest::OnWrite(char* data, std::size_t size, std::size_t count, void* self) {
     auto* request = static_cast<WebRequest*>(self);
     std::size_t bytes = size * count;
+    // An error page is not the expected content; the request fails on its status instead.
+    long status = 0;
+    if (request->expectContent_ &&
+        curl_easy_getinfo(Easy(request->easy_), CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
+        status < 400) {
+        if (request->downloadedBytes_ + bytes > request->expectedSize_) {
+            request->writeError_ =
+                fmt::format("the download runs past the {} bytes expected", request->expectedSize_);
+            return 0;
+        }
+        if (!request->digest_ || !request->digest_->Add(data, bytes)) {
+            request->writeError_ = "OpenSSL could not take the download into its SHA-256 digest";
+            return 0;
+        }
+    }
     if (request->downloadFile_.isOpen()) {
         if (!request->downloadFile_.Write(data, bytes, request->writeError_))
             return 0;  // anything but `bytes` makes libcurl stop with a write error

@@ -29,6 +29,7 @@
 namespace engine {
 
 class Net;
+class Sha256Stream;
 
 enum class WebResult { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError };
 
@@ -53,6 +54,12 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     // file is removed. `durability` as for AtomicFileWriter (engine/storage/Files.h).
     void SetDownloadFile(std::filesystem::path path, std::filesystem::path tempFolder = {},
                          Durability durability = Durability::Synced);
+    // With a download file: the body must be exactly `size` bytes whose SHA-256 is `sha256` (64 lower-case
+    // hex digits). The digest is taken as the bytes arrive (on the digest thread, so it overlaps the
+    // transfer), so no second read of the file is needed; a
+    // body that runs past `size` is stopped at once, and one of another size or digest fails as a
+    // DataProcessingError and never takes the file's name.
+    void ExpectContent(std::uint64_t size, std::string sha256);
 
     void Send(Net& net);
     void Abort();
@@ -84,6 +91,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     void Complete(int curlCode);  // from Net::Poll when the transfer ended
     void Fail(WebResult result, std::string error);
     void Detach(std::string error);  // the Net goes away under a running request
+    bool CheckExpectedContent(std::string& problem);
     bool CommitDownloadFile(std::string& problem);
     void DiscardDownloadFile();
     void ReleaseHandle();
@@ -103,6 +111,10 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     std::filesystem::path tempFolder_;
     Durability durability_ = Durability::Synced;
     AtomicFileWriter downloadFile_;
+    bool expectContent_ = false;
+    std::uint64_t expectedSize_ = 0;
+    std::string expectedSha256_;
+    std::unique_ptr<Sha256Stream> digest_;  // while the expected content arrives
 
     Net* net_ = nullptr;
     void* easy_ = nullptr;        // CURL*

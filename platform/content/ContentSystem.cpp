@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
-#include <future>
 #include <system_error>
 #include <type_traits>
 
@@ -121,7 +120,6 @@ struct ContentSystem::BundleFetch {
     fs::path temp;
     std::shared_ptr<engine::WebRequest> request;
     std::vector<std::function<void(const std::string& error)>> waiters;
-    std::future<std::string> verification;  // size and checksum, on a worker thread
 };
 
 struct ContentSystem::LoadedAsset {
@@ -299,7 +297,6 @@ std::int64_t ContentSystem::BytesReceived(const Pending& pending) const {
 }
 
 void ContentSystem::Tick() {
-    FinishVerifications();
     std::erase_if(running_, [](const std::shared_ptr<Pending>& p) { return p->op->done_; });
     for (auto& pending : running_) {
         ContentOperation& op = *pending->op;
@@ -443,10 +440,12 @@ void ContentSystem::StartFetches() {
         ++activeFetches_;
         fetch->temp = folder / fmt::format("{}-{}-bundle-{}", ::getpid(), counter++, fetch->bundle.name);
         fetch->request = engine::WebRequest::Get(fetch->url);
-        // The bundle is verified against its checksum before it is cached and its entries' CRCs are
-        // checked on every read, so it is not flushed to disk: a bundle torn by a power failure is found
-        // and fetched again (OpenBundle), and flushing every file costs most of a download's speed.
+        // The bundle's size and SHA-256 are checked as it arrives, and it takes its temporary name only
+        // when both hold; its entries' CRCs are checked on every read, so it is not flushed to disk: a
+        // bundle torn by a power failure is found and fetched again (OpenBundle), and flushing every file
+        // costs most of a download's speed.
         fetch->request->SetDownloadFile(fetch->temp, {}, engine::Durability::Relaxed);
+        fetch->request->ExpectContent(static_cast<std::uint64_t>(fetch->bundle.size), fetch->bundle.sha256);
         std::weak_ptr<bool> alive = alive_;
         std::weak_ptr<BundleFetch> weak = fetch;
         fetch->request->on_complete = [this, alive, weak](engine::WebRequest& request) {
@@ -456,23 +455,6 @@ void ContentSystem::StartFetches() {
         };
         fetch->request->Send(engine_.net());
     }
-}
-
-// Runs on a worker thread: reads the file and nothing of the system's state.
-std::string ContentSystem::VerifyBundle(const CatalogBundle& bundle, const fs::path& temp) {
-    std::error_code ec;
-    auto size = fs::file_size(temp, ec);
-    if (ec) return fmt::format("the download of {} is missing: {}", bundle.name, ec.message());
-    if (static_cast<std::int64_t>(size) != bundle.size)
-        return fmt::format("bundle {} has {} bytes instead of {}; not cached", bundle.name, size,
-                           bundle.size);
-    std::string error;
-    auto sha = engine::Sha256OfFile(temp, error);
-    if (!sha) return error;
-    if (*sha != bundle.sha256)
-        return fmt::format("bundle {} failed its checksum (SHA-256 {} instead of {}); not cached",
-                           bundle.name, *sha, bundle.sha256);
-    return {};
 }
 
 bool ContentSystem::StoreBundle(const CatalogBundle& bundle, const fs::path& temp, std::string& error) {
@@ -493,33 +475,14 @@ bool ContentSystem::StoreBundle(const CatalogBundle& bundle, const fs::path& tem
 
 void ContentSystem::FetchArrived(const std::shared_ptr<BundleFetch>& fetch, engine::WebRequest& request) {
     --activeFetches_;
-    if (request.Result() != engine::WebResult::Success) {
-        CompleteFetch(fetch, fmt::format("cannot download bundle {} from {}: {}", fetch->bundle.name,
-                                         fetch->url, request.Error()));
-    } else {
-        // Hashing a large bundle takes a while: off the main thread, so frames (and the other downloads) go
-        // on.
-        fetch->verification =
-            std::async(std::launch::async, &ContentSystem::VerifyBundle, fetch->bundle, fetch->temp);
-        verifying_.push_back(fetch);
-    }
+    std::string error;
+    if (request.Result() != engine::WebResult::Success)
+        error = fmt::format("cannot download bundle {} from {}: {}", fetch->bundle.name, fetch->url,
+                            request.Error());
+    else
+        StoreBundle(fetch->bundle, fetch->temp, error);
+    CompleteFetch(fetch, std::move(error));
     StartFetches();
-}
-
-void ContentSystem::FinishVerifications() {
-    // One pass decides which are done: a check that ends while this runs waits for the next frame.
-    std::vector<std::shared_ptr<BundleFetch>> done, waiting;
-    for (auto& f : verifying_)
-        (f->verification.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? done : waiting)
-            .push_back(f);
-    if (done.empty()) return;
-    verifying_ = std::move(waiting);
-    for (auto& fetch : done) {
-        std::string error = fetch->verification.get();
-        if (error.empty()) StoreBundle(fetch->bundle, fetch->temp, error);
-        if (!error.empty()) error = fmt::format("{} (from {})", error, fetch->url);
-        CompleteFetch(fetch, std::move(error));
-    }
 }
 
 void ContentSystem::CompleteFetch(const std::shared_ptr<BundleFetch>& fetch, std::string error) {
@@ -574,7 +537,8 @@ ZipBundle* ContentSystem::OpenBundle(const CatalogBundle& bundle, std::string& e
 }
 
 std::optional<std::vector<std::byte>> ContentSystem::ReadFromBundle(const CatalogBundle& bundle,
-                                                                    const std::string& entry, std::string& error) {
+                                                                    const std::string& entry,
+                                                                    std::string& error) {
     ZipBundle* zip = OpenBundle(bundle, error);
     if (!zip) return std::nullopt;
     auto bytes = zip->Read(entry, error);

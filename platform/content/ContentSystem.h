@@ -13,15 +13,15 @@
 // from host + "catalog.json" before the first operation runs, and a copy is kept so that what is cached
 // still loads offline.
 //
-// Downloads stream to engine::DownloadTempFolder(), are checked against the catalog's size and SHA-256,
-// and only then renamed into the cache (persistent data folder + "/PackCache"): a bundle that fails its
-// checksum is a failed download and is never cached. Loading an asset whose bundle is missing fetches
-// the bundle first. Loads are reference-counted per address: each successful load handle holds one
-// reference until it is released; the asset is dropped when the last one goes.
+// Downloads stream to engine::DownloadTempFolder(), are checked against the catalog's size and SHA-256
+// as the bytes arrive (WebRequest::ExpectContent), and only then renamed into the cache (persistent data
+// folder + "/PackCache"): a bundle that fails its checksum is a failed download and is never cached. Loading
+// an asset whose bundle is missing fetches the bundle first. Loads are reference-counted per address: each
+// successful load handle holds one reference until it is released; the asset is dropped when the last one
+// goes.
 //
 // Every operation ends on a later frame (ContentOperation.h); failures are logged once with the key and
-// reported through status() and error(). Main thread only; the one thing done elsewhere is the checksum
-// of a downloaded bundle, on a worker thread that touches nothing but that file.
+// reported through status() and error(). Main thread only.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -139,8 +139,6 @@ class ContentSystem {
                       std::function<void(const std::string& error)> done);
     void StartFetches();
     void FetchArrived(const std::shared_ptr<BundleFetch>& fetch, engine::WebRequest& request);
-    static std::string VerifyBundle(const CatalogBundle& bundle, const std::filesystem::path& temp);
-    void FinishVerifications();
     bool StoreBundle(const CatalogBundle& bundle, const std::filesystem::path& temp, std::string& error);
     void CompleteFetch(const std::shared_ptr<BundleFetch>& fetch, std::string error);
     std::int64_t BytesReceived(const Pending& pending) const;
@@ -154,8 +152,8 @@ class ContentSystem {
     std::shared_ptr<void> ReadAsset(const CatalogAsset& asset, std::string& error);
     void StartSceneLoad(const std::shared_ptr<Pending>& pending, const CatalogAsset& asset);
     ZipBundle* OpenBundle(const CatalogBundle& bundle, std::string& error);
-    std::optional<std::vector<std::byte>> ReadFromBundle(const CatalogBundle& bundle, const std::string& entry,
-                                                         std::string& error);
+    std::optional<std::vector<std::byte>> ReadFromBundle(const CatalogBundle& bundle,
+                                                         const std::string& entry, std::string& error);
     void DropDamagedBundle(const CatalogBundle& bundle, std::string& error);
     void Unload(const std::string& address);
 
@@ -168,7 +166,6 @@ class ContentSystem {
     std::vector<std::pair<std::shared_ptr<Pending>, std::string>> finishing_;  // done at the next tick
     std::map<std::string, std::shared_ptr<BundleFetch>> fetches_;              // by bundle name
     std::vector<std::shared_ptr<BundleFetch>> fetchQueue_;
-    std::vector<std::shared_ptr<BundleFetch>> verifying_;  // downloaded, being checked
     int activeFetches_ = 0;
     std::unordered_map<std::string, std::unique_ptr<LoadedAsset>> loaded_;  // by address
     std::map<std::string, std::unique_ptr<ZipBundle>> openBundles_;         // by cached file

@@ -8,6 +8,7 @@
 #include "engine/storage/Files.h"
 #include "platform/tracking/DataSetFile.h"
 #include "platform/tracking/vision/CardFeatures.h"
+#include "platform/tracking/vision/ImageCodec.h"
 
 namespace platform {
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/config/Settings.h"
+#include "engine/net/DownloadCache.h"
 #include "engine/net/Net.h"
 #include "engine/net/WebRequest.h"
 #include "tests/support/TestSupport.h"
@@ -316,6 +317,54 @@ TEST_F(WebRequestTest, FailedDownloadLeavesThePreviousFileAndNoTemporaryFile) {
         EXPECT_EQ(request->Result(), c.result) << request->Error();
         EXPECT_EQ(ReadAll(target), "previous");
         EXPECT_EQ(dir.Names(), std::vector<std::string>{"catalog.json"});
+    }
+}
+
+TEST_F(WebRequestTest, ExpectedContentIsCheckedAsItArrivesAndOnlyAMatchTakesTheName) {
+    const std::string body = Pattern(300000);
+    std::string changed = body;
+    changed[123456] ^= 0x20;
+    server.http.Get("/good", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(body, "application/zip");
+    });
+    server.http.Get("/changed", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(changed, "application/zip");
+    });
+    server.http.Get("/short", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(body.substr(0, body.size() - 1), "application/zip");
+    });
+    server.http.Get("/long", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(body + std::string(100000, 'x'), "application/zip");
+    });
+    server.http.Get("/gone", [&](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.set_content(std::string(400000, 'e'), "text/html");
+    });
+    const std::string sha = Sha256Hex(body);
+    struct Case {
+        std::string path;
+        WebResult result;
+        std::string error;
+    };
+    for (const Case& c : {Case{"/good", WebResult::Success, ""},
+                          Case{"/changed", WebResult::DataProcessingError, "failed its checksum"},
+                          Case{"/short", WebResult::DataProcessingError, "299999 bytes instead of 300000"},
+                          Case{"/long", WebResult::DataProcessingError, "runs past the 300000 bytes"},
+                          Case{"/gone", WebResult::ProtocolError, "404"}}) {
+        SCOPED_TRACE(c.path);
+        const fs::path target = dir.path / "pack.zip";
+        WriteAll(target, "previous");
+        auto request = WebRequest::Get(server.Url(c.path));
+        request->SetDownloadFile(target);
+        request->ExpectContent(body.size(), sha);
+        Run(request);
+        EXPECT_EQ(request->Result(), c.result) << request->Error();
+        EXPECT_NE(request->Error().find(c.error), std::string::npos) << request->Error();
+        EXPECT_TRUE(ReadAll(target) == (c.result == WebResult::Success ? body : "previous"));
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"pack.zip"}) << "no temporary file is left";
+        if (c.path == "/long") {
+            EXPECT_LE(request->DownloadedBytes(), body.size()) << "stopped at the limit";
+        }
     }
 }
 

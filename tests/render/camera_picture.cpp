@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/tracking/DataSetFile.h"
 #include "platform/tracking/Tracking.h"
+#include "platform/tracking/vision/ImageCodec.h"
 #include "platform/tracking/vision/ViewGenerator.h"
 #include "platform/tracking/vision/VisionBackend.h"
 #include "tests/render/RenderTestSupport.h"
@@ -42,8 +42,7 @@ struct CameraPicture : HeadlessScreen {};
 TEST_F(CameraPicture, ARecognisedCardCarriesItsModelInsideThePicturesCard) {
     testsupport::TempDir dir;
     cv::Mat card = GenerateCard(3);
-    std::vector<uchar> png;
-    cv::imencode(".png", card, png);
+    const std::vector<std::byte> png = platform::vision::EncodePng(card);
     TargetDefinition target;
     target.name = "Card";
     target.width = 0.1f;
@@ -63,7 +62,8 @@ TEST_F(CameraPicture, ARecognisedCardCarriesItsModelInsideThePicturesCard) {
     const auto corners = PlaceCard(card.size(), frame.size(), place);
     DrawCard(frame, card, corners);
     std::filesystem::create_directories(dir.path / "frames");
-    for (int i = 0; i < 4; ++i) cv::imwrite(fmt::format("{}/frames/f{}.png", dir.path.string(), i), frame);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(platform::vision::WriteImageFile(fmt::format("{}/frames/f{}.png", dir.path.string(), i), frame));
 
     Open(360, 640);  // portrait: the landscape picture is cropped at its sides
     RegisterTrackingComponents();

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <sstream>
 #include <string>
 
+#include "platform/tracking/vision/ImageCodec.h"
 #include "platform/tracking/vision/ViewGenerator.h"
 #include "tests/tools/FrontendSupport.h"
 
@@ -35,7 +35,7 @@ class DatasetTrack : public ::testing::Test {
     void SetUp() override {
         dir = frontendtest::TestFolder("quorrel-dataset-track");
         card = GenerateCard(3);
-        ASSERT_TRUE(cv::imwrite((dir / "Card.png").string(), card));
+        ASSERT_TRUE(platform::vision::WriteImageFile((dir / "Card.png").string(), card));
         auto built =
             RunQuorrel(fmt::format("dataset build --name cards --out {0} {0}/Card.png", dir.string()));
         ASSERT_EQ(built.status, 0) << built.output;
@@ -51,11 +51,12 @@ class DatasetTrack : public ::testing::Test {
             p.tiltDegrees = 25;
             truth[i] = PlaceCard(card.size(), frame.size(), p);
             DrawCard(frame, card, truth[i]);
-            ASSERT_TRUE(cv::imwrite((dir / fmt::format("f{}.png", i)).string(), frame));
+            ASSERT_TRUE(platform::vision::WriteImageFile((dir / fmt::format("f{}.png", i)).string(), frame));
         }
         std::ofstream(dir / "broken.png") << "not an image at all";
         cv::RNG rng(8);
-        ASSERT_TRUE(cv::imwrite((dir / "empty.png").string(), ClutterImage(cv::Size(640, 480), rng)));
+        ASSERT_TRUE(platform::vision::WriteImageFile((dir / "empty.png").string(),
+                                                     ClutterImage(cv::Size(640, 480), rng)));
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string Frames(std::initializer_list<const char*> names) {

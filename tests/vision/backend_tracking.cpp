@@ -32,13 +32,10 @@ struct Recorder : TrackingEventHandler {
 };
 
 TargetDefinition Target(const std::string& name, const cv::Mat& image) {
-    std::vector<uchar> png;
-    cv::imencode(".png", image, png);
     TargetDefinition target;
     target.name = name;
     target.width = 0.1f;
-    target.png.resize(png.size());
-    std::memcpy(target.png.data(), png.data(), png.size());
+    target.png = EncodePng(image);
     return target;
 }
 
@@ -53,7 +50,8 @@ struct Fixture {
     Fixture() {
         cv::Mat card = GenerateCard(3), other = GenerateCard(8);
         std::string error;
-        EXPECT_TRUE(WriteDataSetPair(dir.path, "cards", {Target("Card", card), Target("Other", other)}, error))
+        EXPECT_TRUE(
+            WriteDataSetPair(dir.path, "cards", {Target("Card", card), Target("Other", other)}, error))
             << error;
         dataSet = dir / "cards.xml";
 
@@ -72,7 +70,7 @@ struct Fixture {
                 place.tiltDegrees = 10;
                 DrawCard(frame, card, PlaceCard(card.size(), frame.size(), place));
             }
-            cv::imwrite(fmt::format("{}/f{:02}.png", frames, i), frame);
+            WriteImageFile(fmt::format("{}/f{:02}.png", frames, i), frame);
         }
         both = dir / "both";
         fs::create_directories(both);
@@ -84,7 +82,7 @@ struct Fixture {
             DrawCard(frame, card, PlaceCard(card.size(), frame.size(), place));
             place.centre = {470.0f - 3 * i, 240.0f};
             DrawCard(frame, other, PlaceCard(other.size(), frame.size(), place));
-            cv::imwrite(fmt::format("{}/b{:02}.png", both, i), frame);
+            WriteImageFile(fmt::format("{}/b{:02}.png", both, i), frame);
         }
     }
 };

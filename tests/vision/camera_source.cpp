@@ -1,12 +1,12 @@
 // Camera sources: how a source text is read, image files played in name order with an unreadable one
 // passed over, a video file, and a camera device that is not there.
 #include <gtest/gtest.h>
-
-#include <opencv2/videoio.hpp>
+#include <stdlib.h>
 
 #include "camera_support.h"
 #include "engine/log/Log.h"
 #include "platform/tracking/vision/CameraSource.h"
+#include "platform/tracking/vision/VideoPlugin.h"
 
 using namespace platform::vision;
 namespace fs = std::filesystem;
@@ -87,7 +87,7 @@ TEST(CameraSource, ImageFilesPlayInNameOrderAndAnUnreadableOneIsSkipped) {
     WriteShade(dir / "f2.png", 30);
     WriteShade(dir / "f3.png", 40, {64, 48});
     cv::Mat grey(24, 32, CV_8UC1, cv::Scalar(50));
-    ASSERT_TRUE(cv::imwrite(dir / "f4.png", grey));
+    ASSERT_TRUE(WriteImageFile(dir / "f4.png", grey));
 
     std::string error;
     auto source = CameraSource::Open(dir.path.string(), error, 15);
@@ -130,13 +130,8 @@ TEST(CameraSource, ImageFilesPlayInNameOrderAndAnUnreadableOneIsSkipped) {
 
 TEST(CameraSource, AVideoFilePlaysItsFramesAtItsRate) {
     TempFolder dir;
-    const std::string file = dir / "clip.avi";
-    {
-        cv::VideoWriter writer(file, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 12, {64, 48});
-        ASSERT_TRUE(writer.isOpened());
-        for (int i = 0; i < 6; ++i)
-            writer.write(cv::Mat(48, 64, CV_8UC3, cv::Scalar(40 * i, 40 * i, 40 * i)));
-    }
+    // Six frames of 64x48 at 12 per second, frame i of shade 40 i (Motion JPEG).
+    const std::string file = QUORREL_FIXTURES_DIR "/video/clip.avi";
     std::string error;
     auto source = CameraSource::Open(file, error);
     ASSERT_TRUE(source) << error;
@@ -156,6 +151,31 @@ TEST(CameraSource, AVideoFilePlaysItsFramesAtItsRate) {
     WriteBytes(dir / "broken.mp4", "this is no video at all");
     EXPECT_FALSE(CameraSource::Open(dir / "broken.mp4", error));
     EXPECT_NE(error.find("cannot be opened"), std::string::npos) << error;
+}
+
+TEST(CameraSource, WithoutTheVideoModuleVideosAndDevicesFailClearlyAndImagesStillPlay) {
+    TempFolder dir;
+    WriteShade(dir / "f0.jpg", 60);
+    ASSERT_EQ(::setenv("QUORREL_VIDEO_PLUGIN", (dir / "missing/libquorrel_video.so").c_str(), 1), 0);
+    std::string error;
+    for (const std::string& source :
+         {std::string(QUORREL_FIXTURES_DIR "/video/clip.avi"), std::string("device:0")}) {
+        SCOPED_TRACE(source);
+        EXPECT_FALSE(CameraSource::Open(source, error));
+        EXPECT_NE(error.find("need the video module libquorrel_video.so"), std::string::npos) << error;
+        EXPECT_NE(error.find("missing/libquorrel_video.so (no such file)"), std::string::npos) << error;
+    }
+    auto images = CameraSource::Open(dir / "f0.jpg", error);
+    ::unsetenv("QUORREL_VIDEO_PLUGIN");
+    ASSERT_TRUE(images) << error;
+    CameraFrame frame;
+    ASSERT_TRUE(images->Read(0, frame));
+    EXPECT_NEAR(ShadeOf(frame), 60, 2);
+
+    // A file that is not a module of ours is refused with the reason, not loaded.
+    WriteBytes(dir / "bogus.so", "not a shared object");
+    EXPECT_FALSE(LoadVideoPluginFrom({dir / "bogus.so"}, error));
+    EXPECT_NE(error.find("bogus.so ("), std::string::npos) << error;
 }
 
 TEST(CameraSource, AMissingCameraDeviceIsAClearError) {

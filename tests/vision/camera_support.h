@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <string>
+
+#include "platform/tracking/vision/ImageCodec.h"
 
 namespace visiontest {
 
@@ -28,7 +29,9 @@ struct TempFolder {
 
 // A grey picture whose every pixel is `shade`, so a frame read back can be told from the others.
 inline void WriteShade(const std::string& file, int shade, cv::Size size = {32, 24}) {
-    ASSERT_TRUE(cv::imwrite(file, cv::Mat(size, CV_8UC3, cv::Scalar(shade, shade, shade)))) << file;
+    ASSERT_TRUE(
+        platform::vision::WriteImageFile(file, cv::Mat(size, CV_8UC3, cv::Scalar(shade, shade, shade))))
+        << file;
 }
 
 inline void WriteBytes(const std::string& file, const std::string& bytes) {

@@ -1,11 +1,11 @@
 #pragma once
 // What the recogniser tests share: generated cards as dataset targets, and frames that show them.
 #include <cstring>
-#include <opencv2/imgcodecs.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/tracking/DataSetFile.h"
+#include "platform/tracking/vision/ImageCodec.h"
 #include "platform/tracking/vision/ViewGenerator.h"
 
 namespace recognizertest {
@@ -15,10 +15,7 @@ inline platform::TargetDefinition Target(const std::string& name, const cv::Mat&
     t.name = name;
     t.width = width;
     t.height = width * float(card.rows) / float(card.cols);
-    std::vector<unsigned char> png;
-    cv::imencode(".png", card, png);
-    t.png.resize(png.size());
-    std::memcpy(t.png.data(), png.data(), png.size());
+    t.png = platform::vision::EncodePng(card);
     t.pixelWidth = card.cols;
     t.pixelHeight = card.rows;
     return t;

@@ -9,15 +9,15 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/videoio.hpp>
 #include <string>
 #include <vector>
 
 #include "engine/storage/Files.h"
 #include "platform/tracking/DataSetBuilder.h"
 #include "platform/tracking/DataSetFile.h"
+#include "platform/tracking/vision/CameraSource.h"
 #include "platform/tracking/vision/Evaluation.h"
+#include "platform/tracking/vision/ImageCodec.h"
 #include "platform/tracking/vision/Recognizer.h"
 #include "platform/tracking/vision/ViewGenerator.h"
 
@@ -138,12 +138,7 @@ int RunTrack(DatasetCommandState& s) {
     };
     for (auto& path : s.frames) {
         if (IsImageFile(path)) {
-            cv::Mat image;
-            try {
-                image = cv::imread(path, cv::IMREAD_COLOR);
-            } catch (const cv::Exception&) {
-                image.release();
-            }
+            cv::Mat image = vision::ReadImageFile(path);
             if (image.empty()) {
                 // One bad frame does not end the run: the rest are still worth seeing.
                 fmt::print(stderr, "quorrel dataset track: {}: not a readable image\n", path);
@@ -153,18 +148,17 @@ int RunTrack(DatasetCommandState& s) {
             process(path, image);
             continue;
         }
-        cv::VideoCapture video;
-        bool opened = false;
-        try {
-            opened = fs::is_regular_file(path) && video.open(path) && video.isOpened();
-        } catch (const cv::Exception&) {
-            opened = false;
-        }
+        std::string why;
+        auto video = fs::is_regular_file(path) ? vision::CameraSource::Open(path, why) : nullptr;
         int frames = 0;
-        cv::Mat frame;
-        while (opened && video.read(frame) && !frame.empty()) process(fmt::format("{}#{}", path, frames++), frame);
+        vision::CameraFrame frame;
+        while (video && video->kind() == vision::CameraSourceKind::Video && video->Read(frames, frame)) {
+            process(fmt::format("{}#{}", path, frame.index), frame.image);
+            frames = frame.index + 1;
+        }
         if (frames == 0) {
-            fmt::print(stderr, "quorrel dataset track: {}: not a readable image or video\n", path);
+            fmt::print(stderr, "quorrel dataset track: {}: not a readable image or video{}\n", path,
+                       why.empty() ? "" : " (" + why + ")");
             ++unreadable;
         }
     }
@@ -220,13 +214,10 @@ int RunEval(DatasetCommandState& s) {
     if (images.empty()) {
         for (int i = 0; i < std::max(1, s.generatedTargets); ++i) {
             cv::Mat card = vision::GenerateCard(i);
-            std::vector<unsigned char> png;
-            cv::imencode(".png", card, png);
             platform::TargetDefinition t;
             t.name = fmt::format("card{:04}", i);
             t.width = 0.1f;
-            t.png.assign(reinterpret_cast<const std::byte*>(png.data()),
-                         reinterpret_cast<const std::byte*>(png.data()) + png.size());
+            t.png = vision::EncodePng(card);
             t.pixelWidth = card.cols;
             t.pixelHeight = card.rows;
             images.push_back(card);

@@ -9,11 +9,11 @@
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "engine/storage/Files.h"
 #include "engine/storage/Paths.h"
+#include "platform/tracking/vision/ImageCodec.h"
 
 namespace quorrel {
 namespace {
@@ -194,7 +194,7 @@ bool WriteDemoFrames(const DemoFramesOptions& options, std::string& error) {
     std::vector<cv::Mat> cards;
     for (const auto& name : options.cards) {
         std::string path = (fs::path(options.cardsFolder) / (name + ".png")).string();
-        cv::Mat card = cv::imread(path, cv::IMREAD_COLOR);
+        cv::Mat card = platform::vision::ReadImageFile(path);
         if (card.empty()) {
             error = fmt::format("frames: the card image {} cannot be read", path);
             return false;
@@ -249,11 +249,8 @@ bool WriteDemoFrames(const DemoFramesOptions& options, std::string& error) {
         noisy.convertTo(frame, CV_8UC3);
 
         const std::string name = fmt::format("frame_{:03}.jpg", i);
-        std::vector<uchar> bytes;
-        if (!cv::imencode(".jpg", frame, bytes, {cv::IMWRITE_JPEG_QUALITY, options.jpegQuality}) ||
-            !engine::WriteFileAtomic(
-                fs::path(options.outFolder) / name,
-                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+        std::vector<std::byte> bytes = platform::vision::EncodeJpeg(frame, options.jpegQuality);
+        if (bytes.empty() || !engine::WriteFileAtomic(fs::path(options.outFolder) / name, bytes)) {
             error = fmt::format("frames: cannot write {}/{}", options.outFolder, name);
             return false;
         }

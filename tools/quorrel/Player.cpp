@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/log/Log.h"
+#include "engine/net/Net.h"
 #include "engine/reflect/Registry.h"
 #include "engine/storage/PrefStore.h"
 #include "engine/ui/Button.h"
@@ -94,12 +95,14 @@ void Player::RunFrames(int n) {
 
 // Real time is kept to at least a quarter of game time: downloads, checksums and file syncs take real
 // time, and a script's frames would otherwise race through an expectation's seconds of game time before
-// they are done. At 60 frames per second in real time (the terminal) this never sleeps.
+// they are done. At 60 frames per second in real time (the terminal) this never waits.
 void Player::Step() {
     session_.engine().Frame(Session::kFrameTime);
     gameSeconds_ += Session::kFrameTime;
     auto due = started_ + std::chrono::duration<double>(gameSeconds_ * kRealTimeShare);
-    if (std::chrono::steady_clock::now() < due) std::this_thread::sleep_until(due);
+    // The wait keeps the app's downloads moving.
+    if (auto now = std::chrono::steady_clock::now(); now < due)
+        session_.engine().net().Wait(std::chrono::duration<double>(due - now).count());
 }
 
 bool Player::Poll(const std::function<bool()>& done, double seconds) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/log/Log.h"
+#include "engine/net/Net.h"
 #include "tools/quorrel/Player.h"
 #include "tools/quorrel/ScreenPictures.h"
 
@@ -46,12 +47,15 @@ int RunScript(Session& session, std::istream& in, const std::string& scriptName,
     if (style == ScriptStyle::Play) {
         sink = Log::AddSink([tty](const LogEntry& e) {
             std::string text = RenderColourTags(e.message, tty);
-            const char* level = e.level == LogLevel::Error ? "error: " : e.level == LogLevel::Warning ? "warning: " : "";
+            const char* level = e.level == LogLevel::Error     ? "error: "
+                                : e.level == LogLevel::Warning ? "warning: "
+                                                               : "";
             std::fprintf(stdout, "  · %s%s\n", level, text.c_str());
         });
     } else {
         sink = Log::AddSink([tty](const LogEntry& e) {
-            if (e.level == LogLevel::Error) std::fprintf(stdout, "  ! %s\n", RenderColourTags(e.message, tty).c_str());
+            if (e.level == LogLevel::Error)
+                std::fprintf(stdout, "  ! %s\n", RenderColourTags(e.message, tty).c_str());
         });
     }
     // The start scene's Start calls run in the first frame; show the screen after it.
@@ -130,9 +134,9 @@ int RunTerminal(Session& session) {
         // Wait for input until the next frame is due, then run that frame in real time.
         auto now = std::chrono::steady_clock::now();
         auto due = frameStart + frame;
-        int timeoutMs = due > now ? int(std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()) : 0;
-        pollfd fd{STDIN_FILENO, POLLIN, 0};
-        if (::poll(&fd, 1, timeoutMs) > 0 && (fd.revents & (POLLIN | POLLHUP))) {
+        double wait = due > now ? std::chrono::duration<double>(due - now).count() : 0;
+        // The wait keeps the app's downloads moving until the next frame or a key.
+        if (session.engine().net().Wait(wait, STDIN_FILENO)) {
             char buf[512];
             ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
             if (n <= 0) break;  // end of input
@@ -142,7 +146,8 @@ int RunTerminal(Session& session) {
                 std::string command = Trim(pending.substr(0, nl));
                 pending.erase(0, nl + 1);
                 std::string error = player.Run(command);
-                status = error.empty() ? (command.empty() ? "" : "ok: " + command) : "failed: " + command + ": " + error;
+                status = error.empty() ? (command.empty() ? "" : "ok: " + command)
+                                       : "failed: " + command + ": " + error;
                 lastDrawn.clear();
             }
         }

@@ -7,13 +7,11 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <opencv2/core/utils/logger.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
-#include <opencv2/videoio/registry.hpp>
 
 #include "engine/log/Log.h"
+#include "platform/tracking/vision/ImageCodec.h"
+#include "platform/tracking/vision/VideoPlugin.h"
 
 namespace platform::vision {
 namespace {
@@ -33,16 +31,6 @@ bool IsImageFile(const fs::path& path) {
     static const char* kImages[] = {".png",  ".jpg",  ".jpeg", ".bmp", ".tif",
                                     ".tiff", ".webp", ".pgm",  ".ppm"};
     return std::any_of(std::begin(kImages), std::end(kImages), [&](const char* e) { return ext == e; });
-}
-
-// OpenCV's own warnings (a device that is not there, a codec that grumbles) go to stderr past our log;
-// what matters of them is reported here in our words.
-void QuietOpenCv() {
-    static bool done = [] {
-        cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
-        return true;
-    }();
-    (void)done;
 }
 
 // Camera images are BGR; a grey or four-channel file is converted so every frame looks the same.
@@ -69,12 +57,7 @@ class ImageFiles : public CameraSource {
 
     bool Read(int index, CameraFrame& frame) override {
         for (int i = std::max(index, next_); i < int(files_.size()); ++i) {
-            cv::Mat image;
-            try {
-                image = cv::imread(files_[i], cv::IMREAD_COLOR);
-            } catch (const cv::Exception&) {
-                image.release();
-            }
+            cv::Mat image = ReadImageFile(files_[i]);
             if (image.empty()) {
                 Report(fmt::format("Camera frame {} cannot be read as an image; it is skipped", files_[i]));
                 continue;
@@ -94,32 +77,44 @@ class ImageFiles : public CameraSource {
     int next_ = 0;
 };
 
+// A capture of the video module, closed with the source.
+class Capture {
+  public:
+    Capture(const VideoPluginApi* api, void* handle) : api_(api), handle_(handle) {}
+    ~Capture() { api_->close(handle_); }
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+    double framesPerSecond() const { return api_->framesPerSecond(handle_); }
+    double frameCount() const { return api_->frameCount(handle_); }
+    bool Grab() { return api_->grab(handle_); }
+    bool Read(cv::Mat& image) { return api_->read(handle_, &image) && !image.empty(); }
+
+  private:
+    const VideoPluginApi* api_;
+    void* handle_;
+};
+
 class VideoFile : public CameraSource {
   public:
-    VideoFile(std::string file, cv::VideoCapture capture)
+    VideoFile(std::string file, std::unique_ptr<Capture> capture)
         : file_(std::move(file)), capture_(std::move(capture)) {
         kind_ = CameraSourceKind::Video;
-        double fps = capture_.get(cv::CAP_PROP_FPS);
+        double fps = capture_->framesPerSecond();
         framesPerSecond_ = std::isfinite(fps) && fps > 0 && fps < 1000 ? fps : 30;
-        double count = capture_.get(cv::CAP_PROP_FRAME_COUNT);
+        double count = capture_->frameCount();
         frameCount_ = std::isfinite(count) && count > 0 && count < 1e9 ? int(count) : -1;
     }
 
     bool Read(int index, CameraFrame& frame) override {
         if (ended_) return false;
         while (position_ < index) {
-            if (!capture_.grab()) return End();
+            if (!capture_->Grab()) return End();
             ++position_;
         }
         // A frame that does not decode is passed over while the video says there are more.
         for (int failures = 0;; ++failures) {
             cv::Mat image;
-            bool ok = false;
-            try {
-                ok = capture_.read(image) && !image.empty();
-            } catch (const cv::Exception&) {
-                ok = false;
-            }
+            bool ok = capture_->Read(image);
             int at = position_++;
             if (ok) {
                 frame.image = AsBgr(image);
@@ -138,27 +133,21 @@ class VideoFile : public CameraSource {
         return false;
     }
     std::string file_;
-    cv::VideoCapture capture_;
+    std::unique_ptr<Capture> capture_;
     int position_ = 0;
     bool ended_ = false;
 };
 
 class Device : public CameraSource {
   public:
-    Device(int device, cv::VideoCapture capture) : device_(device), capture_(std::move(capture)) {
+    Device(int device, std::unique_ptr<Capture> capture) : device_(device), capture_(std::move(capture)) {
         kind_ = CameraSourceKind::Device;
     }
 
     bool Read(int, CameraFrame& frame) override {
         if (stopped_) return false;
         cv::Mat image;
-        bool ok = false;
-        try {
-            ok = capture_.read(image) && !image.empty();
-        } catch (const cv::Exception&) {
-            ok = false;
-        }
-        if (!ok) {
+        if (!capture_->Read(image)) {
             Report(fmt::format("Camera device {} stopped sending frames", device_));
             stopped_ = true;
             return false;
@@ -171,7 +160,7 @@ class Device : public CameraSource {
 
   private:
     int device_;
-    cv::VideoCapture capture_;
+    std::unique_ptr<Capture> capture_;
     int count_ = 0;
     bool stopped_ = false;
 };
@@ -256,7 +245,6 @@ std::unique_ptr<CameraSource> CameraSource::Open(const std::string& text, std::s
                                                  double imagesPerSecond) {
     ParsedCameraSource parsed;
     if (!ParseCameraSource(text, parsed, error)) return nullptr;
-    QuietOpenCv();
     std::unique_ptr<CameraSource> source;
     switch (parsed.kind) {
         case CameraSourceKind::Images: {
@@ -264,34 +252,27 @@ std::unique_ptr<CameraSource> CameraSource::Open(const std::string& text, std::s
             source = std::make_unique<ImageFiles>(std::move(parsed.files), fps);
             break;
         }
-        case CameraSourceKind::Video: {
-            // FFmpeg reads every common container; the other back ends, asked in turn by CAP_ANY, only
-            // add noise on stderr about a file that FFmpeg could not read either.
-            const int api =
-                cv::videoio_registry::hasBackend(cv::CAP_FFMPEG) ? int(cv::CAP_FFMPEG) : int(cv::CAP_ANY);
-            cv::VideoCapture capture;
-            try {
-                capture.open(parsed.files[0], api);
-            } catch (const cv::Exception&) {
-            }
-            if (!capture.isOpened()) {
-                error = fmt::format("camera source: the video {} cannot be opened", parsed.files[0]);
-                return nullptr;
-            }
-            source = std::make_unique<VideoFile>(parsed.files[0], std::move(capture));
-            break;
-        }
+        case CameraSourceKind::Video:
         case CameraSourceKind::Device: {
-            cv::VideoCapture capture;
-            try {
-                capture.open(parsed.device, cv::CAP_V4L2);
-            } catch (const cv::Exception&) {
-            }
-            if (!capture.isOpened()) {
-                error = fmt::format("camera source: there is no camera device {}", parsed.device);
+            const bool video = parsed.kind == CameraSourceKind::Video;
+            const VideoPluginApi* api = LoadVideoPlugin(error);
+            if (!api) {
+                error = fmt::format("camera source: {}", error);
                 return nullptr;
             }
-            source = std::make_unique<Device>(parsed.device, std::move(capture));
+            char why[256] = {};
+            void* handle = video ? api->openFile(parsed.files[0].c_str(), why, sizeof why)
+                                 : api->openDevice(parsed.device, why, sizeof why);
+            if (!handle) {
+                error = video ? fmt::format("camera source: the video {} cannot be opened", parsed.files[0])
+                              : fmt::format("camera source: there is no camera device {}", parsed.device);
+                return nullptr;
+            }
+            auto capture = std::make_unique<Capture>(api, handle);
+            if (video)
+                source = std::make_unique<VideoFile>(parsed.files[0], std::move(capture));
+            else
+                source = std::make_unique<Device>(parsed.device, std::move(capture));
             break;
         }
     }

@@ -6,6 +6,8 @@
 //   "path/to/folder"        every image file in the folder, sorted by name
 //   "shot.png"              one image file (a single frame)
 //   "clip.mp4"              any other file is read as a video
+// Image files are read with libpng and libjpeg (ImageCodec.h); videos and devices by the video module,
+// loaded the first time one is opened (VideoPlugin.h), whose absence fails Open with an error saying so.
 // A missing folder, file or device fails Open with a clear error. An image or video frame that cannot
 // be decoded is reported and skipped; the next readable one takes its place. Reports are logged at
 // once, or kept for TakeErrors while the source is read on a worker thread (the log is main-thread only).

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <numeric>
 #include <opencv2/features2d.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace platform::vision {
@@ -187,16 +186,6 @@ cv::Mat ToGrey(const cv::Mat& frame) {
             return grey;
         default:
             return {};
-    }
-}
-
-cv::Mat DecodeImage(std::span<const std::byte> bytes) {
-    if (bytes.empty()) return {};
-    cv::Mat raw(1, int(bytes.size()), CV_8UC1, const_cast<std::byte*>(bytes.data()));
-    try {
-        return cv::imdecode(raw, cv::IMREAD_COLOR);
-    } catch (const cv::Exception&) {
-        return {};
     }
 }
 

@@ -54,8 +54,6 @@ struct CardFeatures {
 // The card image (grey, BGR or BGRA) scaled to the working size, in grey.
 cv::Mat CardWorkingImage(const cv::Mat& image);
 CardFeatures ComputeCardFeatures(const cv::Mat& image);
-// Decodes a PNG (or any image OpenCV reads) to BGR; empty when it cannot be read.
-cv::Mat DecodeImage(std::span<const std::byte> bytes);
 // 8-bit grey from grey, BGR or BGRA; empty for anything else.
 cv::Mat ToGrey(const cv::Mat& frame);
 

@@ -8,6 +8,7 @@
 #include "platform/tracking/vision/CardFeatures.h"
 #include "platform/tracking/vision/Detector.h"
 #include "platform/tracking/vision/FrameTracker.h"
+#include "platform/tracking/vision/ImageCodec.h"
 #include "platform/tracking/vision/Pose.h"
 
 namespace platform::vision {
