@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/input/Gestures.h"
@@ -73,6 +74,14 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             error = std::string("no display to open a window on (") + SDL_GetError() +
                     "); set DISPLAY, or draw headless";
+            return nullptr;
+        }
+        // Without a display SDL falls back to drawing offscreen: a window nobody sees is no window.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!options.headless && driver &&
+            (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            error = "no display to open a window on; set DISPLAY (or WAYLAND_DISPLAY), or draw headless";
             return nullptr;
         }
         startedHeadless = int(options.headless);
