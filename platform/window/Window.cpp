@@ -12,6 +12,12 @@
 #include "engine/render/Renderer.h"
 #include "platform/gl/GlBackend.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// SDL keeps a D-Bus connection (screen saver, input methods) that only SDL_Quit closes, and video
+// stays up for the whole run: not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 namespace platform {
 
 namespace {
