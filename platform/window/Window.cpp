@@ -157,6 +157,8 @@ void Window::Swap() {
     SDL_GL_SwapWindow(window_);
 }
 
+void Window::MakeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
+
 void Window::UpdateSize(engine::Engine& engine) {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
