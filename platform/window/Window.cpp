@@ -4,12 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/input/Gestures.h"
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
 #include "platform/gl/GlBackend.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// SDL keeps a D-Bus connection (screen saver, input methods) that only SDL_Quit closes, and video
+// stays up for the whole run: not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
 
 namespace platform {
 
@@ -56,19 +63,39 @@ bool MapKey(SDL_Keycode code, engine::Key& key) {
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
     std::unique_ptr<Window> w(new Window());
     w->headless_ = options.headless;
-    // Headless wins over SDL_VIDEODRIVER; a window after a headless one in the same process gets the
-    // display again.
-    if (options.headless)
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    else
-        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    // Touches arrive as touches; SDL's copies of them as mouse events would count every finger twice.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("no display to open a window on (") + SDL_GetError() +
-                "); set DISPLAY, or draw headless";
-        return nullptr;
+    // SDL's video and its GL library stay up once started: unloading the GL driver with every window
+    // would make it start over each time and drop what it keeps for the process. Video starts again
+    // only to change between a display and headless, where headless wins over SDL_VIDEODRIVER.
+    static int startedHeadless = -1;
+    if (startedHeadless != int(options.headless)) {
+        if (startedHeadless >= 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        startedHeadless = -1;
+        if (options.headless)
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        else
+            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        // Touches arrive as touches; SDL's copies of them as mouse events would count every finger twice.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error = std::string("no display to open a window on (") + SDL_GetError() +
+                    "); set DISPLAY, or draw headless";
+            return nullptr;
+        }
+        // Without a display SDL falls back to drawing offscreen: a window nobody sees is no window.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!options.headless && driver &&
+            (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            error = "no display to open a window on; set DISPLAY (or WAYLAND_DISPLAY), or draw headless";
+            return nullptr;
+        }
+        startedHeadless = int(options.headless);
+        // Held for as long as video is up: SDL unloads the GL library with the last window otherwise.
+        if (SDL_GL_LoadLibrary(nullptr) != 0) {
+            error = std::string("no OpenGL library: ") + SDL_GetError();
+            return nullptr;
+        }
     }
     w->driver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -83,7 +110,6 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
                                   std::max(1, options.width), std::max(1, options.height), flags);
     if (!w->window_) {
         error = std::string("the window cannot be opened: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
     w->context_ = SDL_GL_CreateContext(w->window_);
@@ -111,7 +137,6 @@ Window::~Window() {
     if (window_) {
         SDL_StopTextInput();
         SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
 }
 
@@ -131,6 +156,8 @@ bool Window::Attach(engine::Engine& engine) {
 void Window::Swap() {
     SDL_GL_SwapWindow(window_);
 }
+
+void Window::MakeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
 
 void Window::UpdateSize(engine::Engine& engine) {
     int w = 0, h = 0;

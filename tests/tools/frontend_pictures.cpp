@@ -85,27 +85,39 @@ TEST_F(Pictures, TouchAndShotSayWhatIsWrong) {
     }
 }
 
-TEST_F(Pictures, TheAppWindowRejectsABadSize) {
-    Result r = RunQuorrel("app --size tall --data " + (dir / "data").string());
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.output.find("'tall' is not a size like 540x960"), std::string::npos) << r.output;
+// A shell command's status and output, for runs that need more than the binary's arguments.
+Result Shell(const std::string& command) {
+    Result r;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.output.append(buf, n);
+    int raw = ::pclose(pipe);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+const std::string kQuorrel = std::string(QUORREL_BIN_DIR) + "/quorrel";
+
+TEST_F(Pictures, TheAppWindowSaysWhyItCannotOpen) {
+    Result size = RunQuorrel("app --size tall --data " + (dir / "data").string());
+    EXPECT_EQ(size.status, 2);
+    EXPECT_NE(size.output.find("'tall' is not a size like 540x960"), std::string::npos) << size.output;
+    // Without a display SDL would draw offscreen: a window nobody sees is refused.
+    Result display = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + kQuorrel + " app --frames 5 --data " +
+                           (dir / "data").string());
+    EXPECT_EQ(display.status, 2);
+    EXPECT_NE(display.output.find("no display to open a window on"), std::string::npos) << display.output;
 }
 
 // The window on a virtual display: the app starts, runs, and closes cleanly, leaving no temporary file.
 TEST_F(Pictures, TheAppRunsInAWindowAndClosesCleanly) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
     fs::path data = dir / "data";
-    std::string command = "xvfb-run -a " + std::string(QUORREL_BIN_DIR) +
-                          "/quorrel app --frames 90 --size 360x640 --data " + data.string() + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
-    int raw = ::pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 0) << output;
+    Result r = Shell("xvfb-run -a " + kQuorrel + " app --frames 90 --size 360x640 --data " + data.string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string& output = r.output;
     EXPECT_TRUE(fs::exists(data / engine::PrefStore::kFileName)) << output;
     for (auto& entry : fs::recursive_directory_iterator(data))
         EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << entry.path();

@@ -41,8 +41,7 @@ int RunAppWindow(const AppWindowOptions& options) {
         fmt::print(stderr, "{}{}\n", level, engine::StripColourTags(e.message));
     });
     SessionOptions sessionOptions = options.session;
-    // LEAD: once the audio branch (SessionOptions::audio) is merged, the window sounds: uncomment.
-    // sessionOptions.audio = true;
+    sessionOptions.audio = true;  // the window sounds and hears; without a device it falls back to silence
     auto session = Session::Open(sessionOptions, error);
     if (!session) {
         if (!error.empty()) fmt::print(stderr, "quorrel app: {}\n", error);

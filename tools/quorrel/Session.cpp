@@ -36,13 +36,13 @@ std::unique_ptr<Session> Session::Open(const SessionOptions& options, std::strin
     s->engine_->SetPrefs(s->prefs_.get());
     StartContentServices();
     RegisterContentComponents();
+    AddScreenCommands();
     RegisterQuizComponents();
     AddQuizCommands();
     RegisterArComponents();
     AddArCommands();
     AddCameraCommands();
     AddMicCommand();
-    AddScreenCommands();
     StartCameraFromSettings(*s);
     if (options.audio) {
         platform::OpenAudioOutput(*s->engine_, engine::Settings::Instance());

@@ -1,7 +1,9 @@
 // quorrel: the command-line front end.
 //   quorrel play [--scene NAME] [--script FILE] [--data DIR] [--settings FILE] [--camera SOURCE]
-//                [--calibration FILE] [--audio] [--render DIR]
-//   quorrel demo [--settings FILE] [--render DIR]
+//                [--calibration FILE] [--audio]
+//   quorrel demo [--settings FILE]
+//
+//   play and demo take --render DIR too: every printed screen drawn and written as a numbered PNG.
 //   quorrel app [--camera SOURCE] [--data DIR] [--settings FILE] [--scene NAME] [--size WxH]
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -170,13 +172,14 @@ int main(int argc, char** argv) {
     play->add_flag("--audio", options.audio,
                    "Play sound through the audio device (the audio.device setting) and hear the microphone");
 
-    std::string renderFolder;
-    play->add_option("--render", renderFolder, "Draw every printed screen and write it as a numbered PNG here");
 
     SessionOptions demoOptions;
     auto* demo = app.add_subcommand("demo", "Walk through the start-up road of a new device");
     demo->add_option("--settings", demoOptions.settingsFile, "Settings file");
-    demo->add_option("--render", renderFolder, "Draw every printed screen and write it as a numbered PNG here");
+
+    std::string renderFolder;
+    for (CLI::App* drawn : {play, demo})
+        drawn->add_option("--render", renderFolder, "Draw every printed screen and write it as a numbered PNG here");
 
     AppWindowOptions appOptions;
     std::string size = "540x960";
@@ -188,7 +191,6 @@ int main(int argc, char** argv) {
     window->add_option("--settings", appOptions.session.settingsFile, "Settings file");
     window->add_option("--scene", appOptions.session.startScene, "Scene to start in")->default_val("StartScene");
     window->add_option("--size", size, "Window size in pixels, WxH")->capture_default_str();
-    appOptions.session.audio = true;  // the window app sounds and hears; no device falls back to silence
     window->add_option("--frames", appOptions.maxFrames, "Close the window after this many frames (0: when the user does)");
 
     AddDatasetCommand(app);
