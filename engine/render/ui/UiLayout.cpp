@@ -1,0 +1,301 @@
+#include "engine/render/ui/UiLayout.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/render/ui/UiText.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/View.h"
+
+namespace engine {
+
+namespace {
+
+template <typename T>
+T* Enabled(const SceneObject& o) {
+    T* c = o.GetComponent<T>();
+    return c && c->enabled() ? c : nullptr;
+}
+
+bool IsControl(const SceneObject& o) {
+    return Enabled<Button>(o) || Enabled<Toggle>(o) || Enabled<InputField>(o) || Enabled<Slider>(o);
+}
+
+// Children placed by a RectTransform or filling as a view take no part in the stack.
+bool InFlow(const SceneObject& child) {
+    return IsDrawn(child) && !child.GetComponent<RectTransform>() && !Enabled<View>(child);
+}
+
+LayoutGroup* GroupOf(const SceneObject& o) {
+    auto* g = o.GetComponent<LayoutGroup>();
+    return g && g->enabled() ? g : nullptr;
+}
+
+// Today's scenes give their sizes for a 720 x 1280 portrait phone.
+constexpr Vec2 kDefaultReference{720, 1280};
+
+UiRect Inset(UiRect r, float left, float top, float right, float bottom) {
+    r.x += left;
+    r.y += top;
+    r.width = std::max(0.0f, r.width - left - right);
+    r.height = std::max(0.0f, r.height - top - bottom);
+    return r;
+}
+
+UiRect PlaceByRectTransform(const RectTransform& t, const UiRect& parent, float scale) {
+    float minX = parent.x + t.anchorMin.x * parent.width;
+    float maxX = parent.x + t.anchorMax.x * parent.width;
+    // Anchors and offsets count y up from the parent's bottom edge.
+    float bottom = parent.y + parent.height - t.anchorMin.y * parent.height;
+    float top = parent.y + parent.height - t.anchorMax.y * parent.height;
+    float w = (maxX - minX) + t.sizeDelta.x * scale;
+    float h = (bottom - top) + t.sizeDelta.y * scale;
+    float pivotX = minX + (maxX - minX) * t.pivot.x + t.anchoredPosition.x * scale;
+    float pivotY = bottom - (bottom - top) * t.pivot.y - t.anchoredPosition.y * scale;
+    return {pivotX - t.pivot.x * w, pivotY - (1 - t.pivot.y) * h, w, h};
+}
+
+}  // namespace
+
+bool IsDrawn(const SceneObject& o) {
+    if (!o.activeInHierarchy() || o.destroyPending()) return false;
+    auto* g = o.GetComponent<CanvasGroup>();
+    return !(g && g->enabled() && g->alpha <= 0.001f);
+}
+
+int UiLayout::PixelSize(int fontSize, float scale) const {
+    return std::max(1, int(std::lround(float(fontSize) * scale)));
+}
+
+void UiLayout::Walk(Engine& engine, int width, int height, UiVisitor& visitor) {
+    // Canvases: the roots that have one, and the first ones below other roots.
+    std::array<Canvas*, 64> canvases{};
+    std::size_t count = 0;
+    auto collect = [&](auto& self, SceneObject& o) -> void {
+        if (!IsDrawn(o) || count == canvases.size()) return;
+        if (auto* c = Enabled<Canvas>(o)) {
+            canvases[count++] = c;
+            return;
+        }
+        for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.GetChild(i));
+    };
+    if (Scene* s = engine.scenes().activeScene())
+        for (auto& r : s->roots()) collect(collect, *r);
+    for (auto& r : engine.persistentScene().roots()) collect(collect, *r);
+    std::stable_sort(canvases.begin(), canvases.begin() + std::ptrdiff_t(count),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+
+    for (std::size_t i = 0; i < count; ++i) {
+        SceneObject& o = canvases[i]->object();
+        const CanvasScaler* scaler = Enabled<CanvasScaler>(o);
+        UiNode node;
+        node.object = &o;
+        node.rect = {0, 0, float(width), float(height)};
+        node.scale = scaler ? scaler->ScaleFor(width, height) : CanvasScale(kDefaultReference, 0.5f, width, height);
+        Visit(node, visitor);
+    }
+}
+
+UiRect UiLayout::ContentRect(const UiNode& node) {
+    SceneObject& o = *node.object;
+    float s = node.scale;
+    if (Enabled<Canvas>(o) || Enabled<View>(o)) {
+        float m = kScreenMargin * s;
+        return Inset(node.rect, m, m, m, m);
+    }
+    if (Enabled<Toggle>(o)) {
+        float p = kControlPadding * s;
+        return Inset(node.rect, kToggleBox * s + 2 * p, 0, p, 0);
+    }
+    if (IsControl(o)) {
+        float p = kControlPadding * s;
+        return Inset(node.rect, p, p, p, p);
+    }
+    return node.rect;
+}
+
+float UiLayout::FlowWidth(SceneObject& o, float width, float scale) {
+    if (IsControl(o)) return std::min(width, kControlMaxWidth * scale);
+    if (auto* image = Enabled<Image>(o); image && image->sprite && o.childCount() == 0 && image->sprite->width > 0)
+        return std::min(width, float(image->sprite->width) * kSpriteUnits * scale);
+    return width;
+}
+
+float UiLayout::FlowHeight(SceneObject& o, float width, float scale) {
+    float total = 0;
+    int n = 0;
+    for (std::size_t i = 0; i < o.childCount(); ++i) {
+        SceneObject& c = *o.GetChild(i);
+        if (!InFlow(c)) continue;
+        float h = PreferredHeight(c, FlowWidth(c, width, scale), scale);
+        if (h <= 0) continue;
+        total += h;
+        ++n;
+    }
+    return total + float(std::max(0, n - 1)) * kSpacing * scale;
+}
+
+float UiLayout::PreferredHeight(SceneObject& o, float width, float s) {
+    if (auto* rt = o.GetComponent<RectTransform>(); rt && rt->anchorMin.y == rt->anchorMax.y)
+        return rt->sizeDelta.y * s;
+    float pad = kControlPadding * s;
+    if (Enabled<Slider>(o)) return kSliderHeight * s;
+    if (Enabled<InputField>(o)) {
+        Font* f = text_.font();
+        float line = f ? f->LineHeight(PixelSize(kInputFontSize, s)) : kInputFontSize * s;
+        return std::max(kControlHeight * s, line + 2 * pad);
+    }
+    if (Enabled<Toggle>(o)) {
+        float content = FlowHeight(o, width - kToggleBox * s - 3 * pad, s);
+        return std::max(kToggleBox * s, content);
+    }
+    if (Enabled<Button>(o)) return std::max(kControlHeight * s, FlowHeight(o, width - 2 * pad, s) + 2 * pad);
+    if (auto* t = Enabled<Text>(o)) {
+        TextStyle style;
+        style.pixelSize = PixelSize(t->fontSize, s);
+        style.boxWidth = width;
+        style.anchor = TextAnchor::UpperCenter;
+        return text_.Layout(t, t->text, style).height;
+    }
+    if (auto* g = GroupOf(o)) {
+        if (auto* grid = dynamic_cast<GridLayoutGroup*>(g)) {
+            int n = 0;
+            for (std::size_t i = 0; i < o.childCount(); ++i) n += InFlow(*o.GetChild(i)) ? 1 : 0;
+            int cols = grid->constraintCount > 0 ? grid->constraintCount : std::max(1, n);
+            int rows = (n + cols - 1) / cols;
+            float fit = std::min(1.0f, width / std::max(1.0f, (float(cols) * grid->cellSize.x +
+                                                               float(cols - 1) * grid->spacing.x) * s));
+            return float(rows) * grid->cellSize.y * s * fit + float(std::max(0, rows - 1)) * grid->spacing.y * s * fit;
+        }
+        if (auto* h = dynamic_cast<HorizontalLayoutGroup*>(g)) {
+            float tallest = 0;
+            int n = 0;
+            for (std::size_t i = 0; i < o.childCount(); ++i) n += InFlow(*o.GetChild(i)) ? 1 : 0;
+            float each = n > 0 ? (width - float(n - 1) * h->spacing * s) / float(n) : width;
+            for (std::size_t i = 0; i < o.childCount(); ++i)
+                if (InFlow(*o.GetChild(i))) tallest = std::max(tallest, PreferredHeight(*o.GetChild(i), each, s));
+            return tallest;
+        }
+        if (auto* v = dynamic_cast<VerticalLayoutGroup*>(g)) {
+            float total = 0;
+            int n = 0;
+            for (std::size_t i = 0; i < o.childCount(); ++i)
+                if (InFlow(*o.GetChild(i))) {
+                    total += PreferredHeight(*o.GetChild(i), width, s);
+                    ++n;
+                }
+            return total + float(std::max(0, n - 1)) * v->spacing * s;
+        }
+    }
+    float content = FlowHeight(o, width, s);
+    if (auto* image = Enabled<Image>(o); image && image->sprite && image->sprite->width > 0) {
+        float w = std::min(width, float(image->sprite->width) * kSpriteUnits * s);
+        content = std::max(content, w * float(image->sprite->height) / float(image->sprite->width));
+    }
+    return content;
+}
+
+void UiLayout::Visit(const UiNode& node, UiVisitor& visitor) {
+    if (!visitor.Enter(node)) return;
+    SceneObject& o = *node.object;
+    if (o.childCount() == 0) {
+        visitor.Leave(node);
+        return;
+    }
+    const float s = node.scale;
+    UiRect content = ContentRect(node);
+
+    UiNode child = node;
+    child.flowed = false;
+    auto visitChild = [&](SceneObject& c, const UiRect& rect, bool flowed) {
+        child.object = &c;
+        child.rect = rect;
+        child.flowed = flowed;
+        child.alpha = node.alpha;
+        child.interactable = node.interactable;
+        child.raycasts = node.raycasts;
+        if (auto* g = Enabled<CanvasGroup>(c)) {
+            child.alpha *= g->alpha;
+            child.interactable = child.interactable && g->interactable;
+            child.raycasts = child.raycasts && g->blocksRaycasts;
+        }
+        Visit(child, visitor);
+    };
+
+    // The flowing children's slots, by the layout group or the default stack.
+    LayoutGroup* group = GroupOf(o);
+    int flowCount = 0;
+    for (std::size_t i = 0; i < o.childCount(); ++i) flowCount += InFlow(*o.GetChild(i)) ? 1 : 0;
+    auto* grid = dynamic_cast<GridLayoutGroup*>(group);
+    auto* row = dynamic_cast<HorizontalLayoutGroup*>(group);
+    auto* column = dynamic_cast<VerticalLayoutGroup*>(group);
+    float y = content.y;
+    float gridCellW = 0, gridCellH = 0, gridGapX = 0, gridGapY = 0, gridLeft = content.x;
+    int gridCols = 1;
+    if (grid) {
+        gridCols = grid->constraintCount > 0 ? grid->constraintCount : std::max(1, flowCount);
+        float want = (float(gridCols) * grid->cellSize.x + float(gridCols - 1) * grid->spacing.x) * s;
+        float fit = want > content.width && want > 0 ? content.width / want : 1.0f;
+        gridCellW = grid->cellSize.x * s * fit;
+        gridCellH = grid->cellSize.y * s * fit;
+        gridGapX = grid->spacing.x * s * fit;
+        gridGapY = grid->spacing.y * s * fit;
+        gridLeft = content.x + (content.width - want * fit) / 2;
+    } else if (!row) {
+        float total = column ? 0 : FlowHeight(o, content.width, s);
+        if (column) {
+            for (std::size_t i = 0; i < o.childCount(); ++i)
+                if (InFlow(*o.GetChild(i))) total += PreferredHeight(*o.GetChild(i), content.width, s);
+            total += float(std::max(0, flowCount - 1)) * column->spacing * s;
+        }
+        // Centred while it fits; from the top when it overflows.
+        if (total < content.height) y = content.y + std::round((content.height - total) / 2);
+    }
+
+    int slot = 0;
+    for (std::size_t i = 0; i < o.childCount(); ++i) {
+        SceneObject& c = *o.GetChild(i);
+        if (!IsDrawn(c)) continue;
+        if (auto* rt = c.GetComponent<RectTransform>()) {
+            visitChild(c, PlaceByRectTransform(*rt, node.rect, s), false);
+            continue;
+        }
+        if (Enabled<View>(c)) {
+            visitChild(c, node.rect, false);
+            continue;
+        }
+        UiRect r;
+        if (grid) {
+            int col = slot % gridCols, line = slot / gridCols;
+            r = {gridLeft + float(col) * (gridCellW + gridGapX), content.y + float(line) * (gridCellH + gridGapY),
+                 gridCellW, gridCellH};
+        } else if (row) {
+            float gap = row->spacing * s;
+            float each = flowCount > 0 ? (content.width - float(flowCount - 1) * gap) / float(flowCount) : 0;
+            r = {content.x + float(slot) * (each + gap), content.y, each, content.height};
+        } else if (column) {
+            float h = PreferredHeight(c, content.width, s);
+            r = {content.x, y, content.width, h};
+            y += h + column->spacing * s;
+        } else {
+            float w = FlowWidth(c, content.width, s);
+            float h = PreferredHeight(c, w, s);
+            r = {content.x + std::round((content.width - w) / 2), y, w, h};
+            if (h > 0) y += h + kSpacing * s;
+        }
+        ++slot;
+        visitChild(c, r, !grid && !row && !column);
+    }
+    visitor.Leave(node);
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+// The UI's rectangles in pixels, worked out from the UI model each frame (so a resized window lays
+// out again at once). Canvases fill the screen and draw in sorting order; their canvas scaler (or,
+// without one, a 720 x 1280 portrait reference) turns canvas units into pixels.
+//
+// Inside a parent, a child is placed by
+//  - its RectTransform (anchors, pivot, offsets, as a designer set them), else
+//  - its parent's layout group (vertical, horizontal, grid), else
+//  - the default flow: a view fills its parent; everything else stacks top to bottom, centred, each
+//    at its preferred height (a text's wrapped lines, a button's label plus padding, a slider's bar),
+//    the stack centred in the parent's height while it fits. Screens get a margin at their edges.
+// Only drawn objects take part: active, not being destroyed, not faded out by a canvas group.
+#include "engine/core/Engine.h"
+#include "engine/render/UiDrawList.h"
+
+namespace engine {
+
+class Text;
+class UiText;
+
+struct UiNode {
+    SceneObject* object = nullptr;
+    UiRect rect;               // pixels, origin top left
+    float alpha = 1;           // the canvas groups above multiplied
+    float scale = 1;           // pixels per canvas unit
+    bool interactable = true;  // no canvas group above says otherwise
+    bool raycasts = true;      // no canvas group above blocks raycasts off
+    bool flowed = false;       // placed by the default flow
+};
+
+class UiVisitor {
+  public:
+    virtual ~UiVisitor() = default;
+    // Returns false to skip the object's children.
+    virtual bool Enter(const UiNode& node) = 0;
+    virtual void Leave(const UiNode&) {}
+};
+
+class UiLayout {
+  public:
+    explicit UiLayout(UiText& text) : text_(text) {}
+
+    // Visits every drawn UI object of the loaded scenes in drawing order: canvases by sorting order,
+    // parents before their children, siblings in order. Allocates nothing.
+    void Walk(Engine& engine, int width, int height, UiVisitor& visitor);
+
+    // The laid-out text style of a Text in a rect (shared by layout and painting, so both measure alike).
+    int PixelSize(int fontSize, float scale) const;
+
+    // Tuning of the default flow, in canvas units.
+    static constexpr float kSpacing = 20;
+    static constexpr float kScreenMargin = 36;
+    static constexpr float kControlHeight = 96;
+    static constexpr float kControlPadding = 16;
+    static constexpr float kControlMaxWidth = 600;
+    static constexpr float kSliderHeight = 56;
+    static constexpr float kToggleBox = 56;
+    static constexpr int kInputFontSize = 28;
+    static constexpr float kSpriteUnits = 2;  // canvas units per sprite pixel
+
+  private:
+    void Visit(const UiNode& node, UiVisitor& visitor);
+    float PreferredHeight(SceneObject& o, float width, float scale);
+    float FlowHeight(SceneObject& o, float width, float scale);
+    float FlowWidth(SceneObject& o, float width, float scale);
+    UiRect ContentRect(const UiNode& node);
+
+    UiText& text_;
+};
+
+bool IsDrawn(const SceneObject& o);
+
+}  // namespace engine
