@@ -51,6 +51,14 @@ UiRect Inset(UiRect r, float left, float top, float right, float bottom) {
     return r;
 }
 
+void ApplyGroup(UiNode& node, const SceneObject& o) {
+    if (auto* g = Enabled<CanvasGroup>(o)) {
+        node.alpha *= g->alpha;
+        node.interactable = node.interactable && g->interactable;
+        node.raycasts = node.raycasts && g->blocksRaycasts;
+    }
+}
+
 UiRect PlaceByRectTransform(const RectTransform& t, const UiRect& parent, float scale) {
     float minX = parent.x + t.anchorMin.x * parent.width;
     float maxX = parent.x + t.anchorMax.x * parent.width;
@@ -91,8 +99,10 @@ void UiLayout::Walk(Engine& engine, int width, int height, UiVisitor& visitor) {
     if (Scene* s = engine.scenes().activeScene())
         for (auto& r : s->roots()) collect(collect, *r);
     for (auto& r : engine.persistentScene().roots()) collect(collect, *r);
-    std::stable_sort(canvases.begin(), canvases.begin() + std::ptrdiff_t(count),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Stable, and without the temporary buffer std::stable_sort would allocate.
+    for (std::size_t i = 1; i < count; ++i)
+        for (std::size_t j = i; j > 0 && canvases[j - 1]->sortingOrder > canvases[j]->sortingOrder; --j)
+            std::swap(canvases[j - 1], canvases[j]);
 
     for (std::size_t i = 0; i < count; ++i) {
         SceneObject& o = canvases[i]->object();
@@ -101,6 +111,7 @@ void UiLayout::Walk(Engine& engine, int width, int height, UiVisitor& visitor) {
         node.object = &o;
         node.rect = {0, 0, float(width), float(height)};
         node.scale = scaler ? scaler->ScaleFor(width, height) : CanvasScale(kDefaultReference, 0.5f, width, height);
+        ApplyGroup(node, o);
         Visit(node, visitor);
     }
 }
@@ -223,11 +234,7 @@ void UiLayout::Visit(const UiNode& node, UiVisitor& visitor) {
         child.alpha = node.alpha;
         child.interactable = node.interactable;
         child.raycasts = node.raycasts;
-        if (auto* g = Enabled<CanvasGroup>(c)) {
-            child.alpha *= g->alpha;
-            child.interactable = child.interactable && g->interactable;
-            child.raycasts = child.raycasts && g->blocksRaycasts;
-        }
+        ApplyGroup(child, c);
         Visit(child, visitor);
     };
 
