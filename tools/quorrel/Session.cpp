@@ -11,6 +11,7 @@
 #include "tools/quorrel/CameraCommands.h"
 #include "tools/quorrel/ContentCommands.h"
 #include "tools/quorrel/QuizCommands.h"
+#include "tools/quorrel/ScreenPictures.h"
 
 namespace quorrel {
 
@@ -38,6 +39,7 @@ std::unique_ptr<Session> Session::Open(const SessionOptions& options, std::strin
     RegisterArComponents();
     AddArCommands();
     AddCameraCommands();
+    AddScreenCommands();
     StartCameraFromSettings(*s);
     if (!StartApp(*s->engine_, options.startScene)) {
         error = "the scene '" + options.startScene + "' could not be loaded (see the log above)";
