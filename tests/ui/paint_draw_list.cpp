@@ -31,7 +31,8 @@ const char* kMenu = R"({"name": "Canvas", "components": [{"type": "Canvas"}], "c
      "children": [{"name": "Label", "components": [{"type": "Text", "text": "はじめる Start", "fontSize": 28}]}]},
     {"name": "Off", "components": [{"type": "Image"}, {"type": "Button", "interactable": false}],
      "children": [{"name": "Label", "components": [{"type": "Text", "text": "Locked", "fontSize": 28}]}]},
-    {"name": "Faded", "components": [{"type": "CanvasGroup", "alpha": 0.5}],
+    {"name": "Faded", "components": [{"type": "CanvasGroup", "alpha": 0.5},
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "sizeDelta": [0, 120]}],
      "children": [{"name": "Note", "components": [{"type": "Text", "text": "half", "fontSize": 28}]}]},
     {"name": "Options", "components": [{"type": "View", "startHidden": true}],
      "children": [{"name": "Secret", "components": [{"type": "Text", "text": "hidden options", "fontSize": 28}]}]}

@@ -73,7 +73,9 @@ std::string FontconfigJapanese() {
 }  // namespace
 
 std::unique_ptr<Font> Font::OpenDefault(std::string& error) {
+    // IPA PGothic first: the proportional face of the same package reads better than the monospaced one.
     std::vector<std::string> candidates = {
+        "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
         "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
         "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
     };

@@ -30,9 +30,21 @@ bool IsControl(const SceneObject& o) {
     return Enabled<Button>(o) || Enabled<Toggle>(o) || Enabled<InputField>(o) || Enabled<Slider>(o);
 }
 
-// Children placed by a RectTransform or filling as a view take no part in the stack.
+// Views and faded groups are screens and panels: without a rect they fill their parent.
+bool IsPanel(const SceneObject& o) {
+    return Enabled<View>(o) || Enabled<CanvasGroup>(o);
+}
+
+// Children placed by a RectTransform or filling as a panel take no part in the stack.
 bool InFlow(const SceneObject& child) {
-    return IsDrawn(child) && !child.GetComponent<RectTransform>() && !Enabled<View>(child);
+    return IsDrawn(child) && !child.GetComponent<RectTransform>() && !IsPanel(child);
+}
+
+// A sprite's width over its height; 0 without a sized sprite.
+float SpriteAspect(const SceneObject& o) {
+    auto* image = Enabled<Image>(o);
+    if (!image || !image->sprite || image->sprite->width <= 0 || image->sprite->height <= 0) return 0;
+    return float(image->sprite->width) / float(image->sprite->height);
 }
 
 LayoutGroup* GroupOf(const SceneObject& o) {
@@ -111,6 +123,7 @@ void UiLayout::Walk(Engine& engine, int width, int height, UiVisitor& visitor) {
         node.object = &o;
         node.rect = {0, 0, float(width), float(height)};
         node.scale = scaler ? scaler->ScaleFor(width, height) : CanvasScale(kDefaultReference, 0.5f, width, height);
+        node.canvas = canvases[i];
         ApplyGroup(node, o);
         Visit(node, visitor);
     }
@@ -119,7 +132,7 @@ void UiLayout::Walk(Engine& engine, int width, int height, UiVisitor& visitor) {
 UiRect UiLayout::ContentRect(const UiNode& node) {
     SceneObject& o = *node.object;
     float s = node.scale;
-    if (Enabled<Canvas>(o) || Enabled<View>(o)) {
+    if (Enabled<Canvas>(o) || IsPanel(o)) {
         float m = kScreenMargin * s;
         return Inset(node.rect, m, m, m, m);
     }
@@ -135,6 +148,9 @@ UiRect UiLayout::ContentRect(const UiNode& node) {
 }
 
 float UiLayout::FlowWidth(SceneObject& o, float width, float scale) {
+    // A button drawn as a picture (an arrow, a flag) keeps the picture's shape.
+    if (float aspect = SpriteAspect(o); aspect > 0 && Enabled<Button>(o))
+        return std::min(width, kControlHeight * scale * aspect);
     if (IsControl(o)) return std::min(width, kControlMaxWidth * scale);
     if (auto* image = Enabled<Image>(o); image && image->sprite && o.childCount() == 0 && image->sprite->width > 0)
         return std::min(width, float(image->sprite->width) * kSpriteUnits * scale);
@@ -169,7 +185,11 @@ float UiLayout::PreferredHeight(SceneObject& o, float width, float s) {
         float content = FlowHeight(o, width - kToggleBox * s - 3 * pad, s);
         return std::max(kToggleBox * s, content);
     }
-    if (Enabled<Button>(o)) return std::max(kControlHeight * s, FlowHeight(o, width - 2 * pad, s) + 2 * pad);
+    if (Enabled<Button>(o)) {
+        float content = FlowHeight(o, width - 2 * pad, s) + 2 * pad;
+        if (float aspect = SpriteAspect(o); aspect > 0) return std::max(width / aspect, std::min(content, width));
+        return std::max(kControlHeight * s, content);
+    }
     if (auto* t = Enabled<Text>(o)) {
         TextStyle style;
         style.pixelSize = PixelSize(t->fontSize, s);
@@ -227,6 +247,7 @@ void UiLayout::Visit(const UiNode& node, UiVisitor& visitor) {
 
     UiNode child = node;
     child.flowed = false;
+    child.panel = false;
     auto visitChild = [&](SceneObject& c, const UiRect& rect, bool flowed) {
         child.object = &c;
         child.rect = rect;
@@ -276,8 +297,10 @@ void UiLayout::Visit(const UiNode& node, UiVisitor& visitor) {
             visitChild(c, PlaceByRectTransform(*rt, node.rect, s), false);
             continue;
         }
-        if (Enabled<View>(c)) {
+        if (IsPanel(c)) {
+            child.panel = true;
             visitChild(c, node.rect, false);
+            child.panel = false;
             continue;
         }
         UiRect r;

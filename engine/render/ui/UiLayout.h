@@ -6,7 +6,8 @@
 // Inside a parent, a child is placed by
 //  - its RectTransform (anchors, pivot, offsets, as a designer set them), else
 //  - its parent's layout group (vertical, horizontal, grid), else
-//  - the default flow: a view fills its parent; everything else stacks top to bottom, centred, each
+//  - the default flow: a panel (a view, or a group with a canvas group) fills its parent, over what
+//    was drawn before it; everything else stacks top to bottom, centred, each
 //    at its preferred height (a text's wrapped lines, a button's label plus padding, a slider's bar),
 //    the stack centred in the parent's height while it fits. Screens get a margin at their edges.
 // Only drawn objects take part: active, not being destroyed, not faded out by a canvas group.
@@ -15,6 +16,7 @@
 
 namespace engine {
 
+class Canvas;
 class Text;
 class UiText;
 
@@ -26,6 +28,8 @@ struct UiNode {
     bool interactable = true;  // no canvas group above says otherwise
     bool raycasts = true;      // no canvas group above blocks raycasts off
     bool flowed = false;       // placed by the default flow
+    bool panel = false;        // a view or a faded group filling its parent by default
+    const Canvas* canvas = nullptr;  // the canvas it is drawn on
 };
 
 class UiVisitor {

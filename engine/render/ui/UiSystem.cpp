@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -85,6 +86,9 @@ class UiPainterVisitor : public UiVisitor {
 
         if (auto* image = Enabled<Image>(o)) {
             DrawImage(*image, n.rect, Times(image->color, tint));
+        } else if (n.panel && n.canvas && n.canvas->background.a > 0) {
+            // A panel covers what was drawn before it in the canvas's own colour.
+            Solid(n.rect, Faded(n.canvas->background, n.alpha));
         } else if (Enabled<Button>(o)) {
             Solid(n.rect, Times({0.93f, 0.93f, 0.93f, 1}, tint));
         }
@@ -282,9 +286,23 @@ UiSystem::UiSystem(Engine& engine) : engine_(engine) {
     Systems().emplace_back(&engine_, this);
 }
 
+// The engine's own lives in its input hook and goes with the engine's hooks: it has no hook to remove.
+UiSystem::UiSystem(Engine& engine, OwnedByEngine) : engine_(engine) {
+    Systems().emplace_back(&engine_, this);
+}
+
 UiSystem::~UiSystem() {
-    engine_.RemovePhaseHook(hook_);
+    if (hook_) engine_.RemovePhaseHook(hook_);
     std::erase_if(Systems(), [this](const auto& p) { return p.second == this; });
+}
+
+UiSystem& UiSystem::Of(Engine& engine) {
+    if (UiSystem* ui = Find(engine)) return *ui;
+    std::shared_ptr<UiSystem> ui(new UiSystem(engine, OwnedByEngine{}));
+    engine.AddPhaseHook(Phase::Input, [ui](Engine&) { ui->OnInput(); });
+    Renderer::Of(engine).SetUiPainter(
+        [raw = ui.get()](Engine&, int width, int height, UiDrawList& list) { raw->Paint(width, height, list); });
+    return *ui;
 }
 
 UiSystem* UiSystem::Find(const Engine& engine) {

@@ -25,12 +25,16 @@ class InputField;
 
 class UiSystem {
   public:
+    // A UI system that takes the engine's touches while it lives (the caller paints it).
     explicit UiSystem(Engine& engine);
     ~UiSystem();
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
 
-    // The UI system attached to `engine`, or none.
+    // The engine's own, made on first use and kept as long as the engine: it takes the touches from
+    // then on and paints through the engine's renderer.
+    static UiSystem& Of(Engine& engine);
+    // The UI system taking `engine`'s touches, or none.
     static UiSystem* Find(const Engine& engine);
 
     void Paint(int width, int height, UiDrawList& out);
@@ -47,6 +51,8 @@ class UiSystem {
     UiLayout& layout() { return layout_; }
 
   private:
+    struct OwnedByEngine {};
+    UiSystem(Engine& engine, OwnedByEngine);
     struct Hit {
         SceneObject* target = nullptr;   // topmost raycast target under the point
         Component* control = nullptr;    // the control it belongs to (itself or a parent)
