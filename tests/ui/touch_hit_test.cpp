@@ -1,6 +1,7 @@
 // Touches through the UI's hit test: the topmost interactable control under the finger is pressed and
 // clicked on a release inside it; what hits no UI is left for the 3D scene; sliders follow the
 // finger, toggles flip, input fields take typed text.
+#include "engine/input/Gestures.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
@@ -89,7 +90,26 @@ TEST_F(Touches, TouchesOnNoUiAreLeftForTheScene) {
     EXPECT_TRUE(ui.TouchOverUi(4));
     EXPECT_NE(ui.pressed(), nullptr);
     Touch(At("Canvas/Go"), TouchPhase::Ended, 4);
+    EXPECT_TRUE(ui.TouchOverUi(4)) << "the frame it ends in, the finger is still the UI's";
+    e.Frame();
     EXPECT_FALSE(ui.TouchOverUi(4));
+
+    // The scene's gestures see only the fingers that began beside the UI.
+    auto* drag = e.CreateObject("Model")->AddComponent<FingerUpdate>();
+    std::vector<Vec2> deltas;
+    drag->onDelta.AddListener([&](Vec2 d) { deltas.push_back(d); });
+    for (Vec2 from : {At("Canvas/Go"), empty}) {
+        Touch(from, TouchPhase::Began);
+        e.input().QueueTouches(DragTouches(from, {30, 0}));
+        e.Frame();
+        e.input().QueueTouches(LiftedTouches(DragTouches(from + Vec2{30, 0}, {0, 0})));
+        e.Frame();
+    }
+    ASSERT_FALSE(deltas.empty());
+    for (Vec2 d : deltas) EXPECT_TRUE(d.x == 0 || d.x == 30);
+    float moved = 0;
+    for (Vec2 d : deltas) moved += d.x;
+    EXPECT_EQ(moved, 30) << "only the drag that began beside the button turns the model";
     // A hidden screen takes no touches.
     e.Find("Canvas/Go")->SetActive(false);
     EXPECT_FALSE(ui.HitTest(At("Canvas/Go")));

@@ -373,11 +373,7 @@ void UiSystem::Drag(int finger, Vec2 point) {
 }
 
 void UiSystem::Release(int finger, Vec2 point, bool cancelled) {
-    for (std::size_t i = 0; i < fingersOverUiCount_; ++i)
-        if (fingersOverUi_[i] == finger) {
-            fingersOverUi_[i] = fingersOverUi_[--fingersOverUiCount_];
-            break;
-        }
+    if (TouchOverUi(finger) && fingersEndedCount_ < fingersEnded_.size()) fingersEnded_[fingersEndedCount_++] = finger;
     Selectable* control = pressed_.get();
     if (!control || finger != pressedFinger_) return;
     pressed_.Reset();
@@ -422,6 +418,14 @@ void UiSystem::Type() {
 }
 
 void UiSystem::OnInput() {
+    // Fingers that ended last frame let go of the UI now.
+    for (std::size_t e = 0; e < fingersEndedCount_; ++e)
+        for (std::size_t i = 0; i < fingersOverUiCount_; ++i)
+            if (fingersOverUi_[i] == fingersEnded_[e]) {
+                fingersOverUi_[i] = fingersOverUi_[--fingersOverUiCount_];
+                break;
+            }
+    fingersEndedCount_ = 0;
     Input& in = engine_.input();
     for (const Touch& t : in.touches()) {
         switch (t.phase) {

@@ -42,7 +42,7 @@ class UiSystem {
     // Whether a UI object that takes touches (a control, or an image that is a raycast target) is
     // under `point` (screen pixels).
     bool HitTest(Vec2 point);
-    // Whether the touch with this finger began on the UI (and so belongs to it until it ends).
+    // Whether the touch with this finger began on the UI (and so belongs to it, up to the frame it ends).
     bool TouchOverUi(int fingerId) const;
 
     Selectable* pressed() const { return pressed_.get(); }
@@ -79,6 +79,8 @@ class UiSystem {
     Ref<InputField> focused_;
     std::array<int, 10> fingersOverUi_{};
     std::size_t fingersOverUiCount_ = 0;
+    std::array<int, 10> fingersEnded_{};  // over the UI until the next frame
+    std::size_t fingersEndedCount_ = 0;
     bool mouseDown_ = false;
     std::string masked_;  // reused for password fields
     friend class UiPainterVisitor;
