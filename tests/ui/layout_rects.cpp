@@ -110,29 +110,55 @@ TEST_F(Layout, ScreensWithoutRectsStackTheirControlsCentredAndReadable) {
     }
 }
 
-TEST_F(Layout, GroupsArrangeTheirChildrenAndViewsFillTheScreen) {
-    Build(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-        {"name": "Grid", "components": [{"type": "GridLayoutGroup", "constraintCount": 3, "cellSize": [200, 150], "spacing": [10, 10]}],
-         "children": [{"name": "A", "components": [{"type": "Button"}]}, {"name": "B", "components": [{"type": "Button"}]},
-                      {"name": "C", "components": [{"type": "Button"}]}, {"name": "D", "components": [{"type": "Button"}]}]},
+TEST_F(Layout, GroupsArrangeTheirChildrenAndPanelsCoverTheScreen) {
+    const char* cells = R"([{"name": "A", "components": [{"type": "Button"}]}, {"name": "B", "components": [{"type": "Button"}]},
+                            {"name": "C", "components": [{"type": "Button"}]},
+                            {"name": "D", "components": [{"type": "Button"}], "children": [{"name": "L", "components": [{"type": "Text",
+                             "text": "A long label that needs more than one line in its cell", "fontSize": 28}]}]}])";
+    Build(std::string(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Options", "components": [{"type": "View"}, {"type": "Image"}]},
+        {"name": "Grid", "components": [{"type": "GridLayoutGroup", "constraintCount": 3, "cellSize": [200, 100], "spacing": [10, 10]}],
+         "children": )") + cells + R"(},
+        {"name": "Fixed", "components": [{"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "sizeDelta": [300, 400]},
+                                         {"type": "GridLayoutGroup", "constraintCount": 3, "cellSize": [200, 100], "spacing": [10, 10]}],
+         "children": )" + cells + R"(},
         {"name": "Row", "components": [{"type": "HorizontalLayoutGroup", "spacing": 20}],
-         "children": [{"name": "L", "components": [{"type": "Button"}]}, {"name": "R", "components": [{"type": "Button"}]}]},
-        {"name": "Options", "components": [{"type": "View"}, {"type": "Image"}]}
+         "children": [{"name": "L", "components": [{"type": "Button"}]}, {"name": "R", "components": [{"type": "Button"}]}]}
     ]})");
-    auto r = Rects(720, 1280);  // scale 1
-    EXPECT_NEAR(r.at("Canvas/Grid/A").width, 200, 0.5f);
-    EXPECT_NEAR(r.at("Canvas/Grid/B").x - r.at("Canvas/Grid/A").x, 210, 0.5f);
+    auto r = Rects(720, 1280);  // scale 1, a 36-unit margin
+    // A grid in the flow fills the width; its cells grow to hold their content.
+    float cell = (720 - 72 - 20) / 3.0f;
+    EXPECT_NEAR(r.at("Canvas/Grid/A").x, 36, 0.5f);
+    EXPECT_NEAR(r.at("Canvas/Grid/A").width, cell, 0.5f);
+    EXPECT_NEAR(r.at("Canvas/Grid/B").x - r.at("Canvas/Grid/A").x, cell + 10, 0.5f);
     EXPECT_NEAR(r.at("Canvas/Grid/D").x, r.at("Canvas/Grid/A").x, 0.5f);
-    EXPECT_NEAR(r.at("Canvas/Grid/D").y - r.at("Canvas/Grid/A").y, 160, 0.5f);
-    EXPECT_NEAR(r.at("Canvas/Grid").height, 310, 0.5f);
-    EXPECT_NEAR(r.at("Canvas/Grid/A").x + 310, 360, 0.5f) << "the grid is centred";
+    EXPECT_GT(r.at("Canvas/Grid/D").height, 100);
+    EXPECT_TRUE(Within(r.at("Canvas/Grid/D/L"), r.at("Canvas/Grid/D")));
+    EXPECT_NEAR(r.at("Canvas/Grid").height, 2 * r.at("Canvas/Grid/D").height + 10, 0.5f);
+    // A designer's grid keeps its cells, shrunk to fit its 300-unit rect.
+    float shrink = 300.0f / 620.0f;
+    EXPECT_NEAR(r.at("Canvas/Fixed/A").width, 200 * shrink, 0.5f);
+    EXPECT_NEAR(r.at("Canvas/Fixed/D").y - r.at("Canvas/Fixed/A").y, 110 * shrink, 0.5f);
+    EXPECT_TRUE(Within(r.at("Canvas/Fixed/C"), r.at("Canvas/Fixed")));
+
     EXPECT_NEAR(r.at("Canvas/Row/L").width, r.at("Canvas/Row/R").width, 0.5f);
     EXPECT_NEAR(r.at("Canvas/Row/R").x - (r.at("Canvas/Row/L").x + r.at("Canvas/Row/L").width), 20, 0.5f);
     EXPECT_FALSE(Overlap(r.at("Canvas/Grid"), r.at("Canvas/Row")));
+
+    // The view, first among its siblings, fills the screen and draws (and takes touches) after them.
     const UiRect& view = r.at("Canvas/Options");
     EXPECT_EQ(view.width, 720);
     EXPECT_EQ(view.height, 1280);
-    // A grid too wide for a narrow screen shrinks to fit it.
-    auto narrow = Rects(300, 1280);
-    EXPECT_TRUE(Within(narrow.at("Canvas/Grid/C"), {0, 0, 300, 1280}));
+    Tap(Centre(r.at("Canvas/Row/L")));
+    EXPECT_EQ(ui.pressed(), nullptr);
+    EXPECT_TRUE(ui.HitTest(Centre(r.at("Canvas/Row/L"))));
+    struct Order : UiVisitor {
+        std::vector<std::string> names;
+        bool Enter(const UiNode& n) override {
+            if (n.object->parent() && !n.object->parent()->parent()) names.push_back(n.object->name());
+            return true;
+        }
+    } order;
+    ui.layout().Walk(e, 720, 1280, order);
+    EXPECT_EQ(order.names, (std::vector<std::string>{"Grid", "Fixed", "Row", "Options"}));
 }

@@ -86,6 +86,32 @@ UiRect PlaceByRectTransform(const RectTransform& t, const UiRect& parent, float 
 
 }  // namespace
 
+// A grid's cells: a designer's grid (placed by a RectTransform) keeps its cell size, shrunk to fit its
+// width; a grid in the default flow fills the width, its cells as tall as their tallest content.
+UiLayout::GridCells UiLayout::Cells(SceneObject& o, const GridLayoutGroup& grid, float width, float s) {
+    GridCells c;
+    int n = 0;
+    for (std::size_t i = 0; i < o.childCount(); ++i) n += InFlow(*o.GetChild(i)) ? 1 : 0;
+    c.columns = grid.constraintCount > 0 ? grid.constraintCount : std::max(1, n);
+    c.rows = (n + c.columns - 1) / c.columns;
+    float want = (float(c.columns) * grid.cellSize.x + float(c.columns - 1) * grid.spacing.x) * s;
+    float fit = want > width && want > 0 ? width / want : 1.0f;
+    c.gapX = grid.spacing.x * s * fit;
+    c.gapY = grid.spacing.y * s * fit;
+    c.width = grid.cellSize.x * s * fit;
+    c.height = grid.cellSize.y * s * fit;
+    if (!o.GetComponent<RectTransform>()) {
+        // Cells that touch read as one block: a flowing grid keeps half the stack's spacing at least.
+        c.gapX = std::max(c.gapX, kSpacing * s / 2);
+        c.gapY = std::max(c.gapY, kSpacing * s / 2);
+        c.width = std::max(c.width, (width - float(c.columns - 1) * c.gapX) / float(c.columns));
+        for (std::size_t i = 0; i < o.childCount(); ++i)
+            if (InFlow(*o.GetChild(i))) c.height = std::max(c.height, PreferredHeight(*o.GetChild(i), c.width, s));
+    }
+    c.blockWidth = float(c.columns) * c.width + float(c.columns - 1) * c.gapX;
+    return c;
+}
+
 bool IsDrawn(const SceneObject& o) {
     if (!o.activeInHierarchy() || o.destroyPending()) return false;
     auto* g = o.GetComponent<CanvasGroup>();
@@ -140,6 +166,7 @@ UiRect UiLayout::ContentRect(const UiNode& node) {
         float p = kControlPadding * s;
         return Inset(node.rect, kToggleBox * s + 2 * p, 0, p, 0);
     }
+    if (Enabled<Slider>(o)) return Inset(node.rect, 0, kSliderHeight * s + kSpacing * s / 2, 0, 0);
     if (IsControl(o)) {
         float p = kControlPadding * s;
         return Inset(node.rect, p, p, p, p);
@@ -175,7 +202,11 @@ float UiLayout::PreferredHeight(SceneObject& o, float width, float s) {
     if (auto* rt = o.GetComponent<RectTransform>(); rt && rt->anchorMin.y == rt->anchorMax.y)
         return rt->sizeDelta.y * s;
     float pad = kControlPadding * s;
-    if (Enabled<Slider>(o)) return kSliderHeight * s;
+    if (Enabled<Slider>(o)) {
+        // The bar on top; what the slider holds (a value's label) below it.
+        float content = FlowHeight(o, width, s);
+        return kSliderHeight * s + (content > 0 ? kSpacing * s / 2 + content : 0);
+    }
     if (Enabled<InputField>(o)) {
         Font* f = text_.font();
         float line = f ? f->LineHeight(PixelSize(kInputFontSize, s)) : kInputFontSize * s;
@@ -199,13 +230,8 @@ float UiLayout::PreferredHeight(SceneObject& o, float width, float s) {
     }
     if (auto* g = GroupOf(o)) {
         if (auto* grid = dynamic_cast<GridLayoutGroup*>(g)) {
-            int n = 0;
-            for (std::size_t i = 0; i < o.childCount(); ++i) n += InFlow(*o.GetChild(i)) ? 1 : 0;
-            int cols = grid->constraintCount > 0 ? grid->constraintCount : std::max(1, n);
-            int rows = (n + cols - 1) / cols;
-            float fit = std::min(1.0f, width / std::max(1.0f, (float(cols) * grid->cellSize.x +
-                                                               float(cols - 1) * grid->spacing.x) * s));
-            return float(rows) * grid->cellSize.y * s * fit + float(std::max(0, rows - 1)) * grid->spacing.y * s * fit;
+            GridCells c = Cells(o, *grid, width, s);
+            return float(c.rows) * c.height + float(std::max(0, c.rows - 1)) * c.gapY;
         }
         if (auto* h = dynamic_cast<HorizontalLayoutGroup*>(g)) {
             float tallest = 0;
@@ -267,17 +293,11 @@ void UiLayout::Visit(const UiNode& node, UiVisitor& visitor) {
     auto* row = dynamic_cast<HorizontalLayoutGroup*>(group);
     auto* column = dynamic_cast<VerticalLayoutGroup*>(group);
     float y = content.y;
-    float gridCellW = 0, gridCellH = 0, gridGapX = 0, gridGapY = 0, gridLeft = content.x;
-    int gridCols = 1;
+    GridCells cells;
+    float gridLeft = content.x;
     if (grid) {
-        gridCols = grid->constraintCount > 0 ? grid->constraintCount : std::max(1, flowCount);
-        float want = (float(gridCols) * grid->cellSize.x + float(gridCols - 1) * grid->spacing.x) * s;
-        float fit = want > content.width && want > 0 ? content.width / want : 1.0f;
-        gridCellW = grid->cellSize.x * s * fit;
-        gridCellH = grid->cellSize.y * s * fit;
-        gridGapX = grid->spacing.x * s * fit;
-        gridGapY = grid->spacing.y * s * fit;
-        gridLeft = content.x + (content.width - want * fit) / 2;
+        cells = Cells(o, *grid, content.width, s);
+        gridLeft = content.x + std::round((content.width - cells.blockWidth) / 2);
     } else if (!row) {
         float total = column ? 0 : FlowHeight(o, content.width, s);
         if (column) {
@@ -289,25 +309,21 @@ void UiLayout::Visit(const UiNode& node, UiVisitor& visitor) {
         if (total < content.height) y = content.y + std::round((content.height - total) / 2);
     }
 
+    // Panels (views, faded groups) draw after their siblings, so a shown panel covers the screen
+    // below it and takes its touches.
     int slot = 0;
     for (std::size_t i = 0; i < o.childCount(); ++i) {
         SceneObject& c = *o.GetChild(i);
-        if (!IsDrawn(c)) continue;
+        if (!IsDrawn(c) || (IsPanel(c) && !c.GetComponent<RectTransform>())) continue;
         if (auto* rt = c.GetComponent<RectTransform>()) {
             visitChild(c, PlaceByRectTransform(*rt, node.rect, s), false);
             continue;
         }
-        if (IsPanel(c)) {
-            child.panel = true;
-            visitChild(c, node.rect, false);
-            child.panel = false;
-            continue;
-        }
         UiRect r;
         if (grid) {
-            int col = slot % gridCols, line = slot / gridCols;
-            r = {gridLeft + float(col) * (gridCellW + gridGapX), content.y + float(line) * (gridCellH + gridGapY),
-                 gridCellW, gridCellH};
+            int col = slot % cells.columns, line = slot / cells.columns;
+            r = {gridLeft + float(col) * (cells.width + cells.gapX), content.y + float(line) * (cells.height + cells.gapY),
+                 cells.width, cells.height};
         } else if (row) {
             float gap = row->spacing * s;
             float each = flowCount > 0 ? (content.width - float(flowCount - 1) * gap) / float(flowCount) : 0;
@@ -324,6 +340,13 @@ void UiLayout::Visit(const UiNode& node, UiVisitor& visitor) {
         }
         ++slot;
         visitChild(c, r, !grid && !row && !column);
+    }
+    for (std::size_t i = 0; i < o.childCount(); ++i) {
+        SceneObject& c = *o.GetChild(i);
+        if (!IsDrawn(c) || !IsPanel(c) || c.GetComponent<RectTransform>()) continue;
+        child.panel = true;
+        visitChild(c, node.rect, false);
+        child.panel = false;
     }
     visitor.Leave(node);
 }

@@ -17,6 +17,7 @@
 namespace engine {
 
 class Canvas;
+class GridLayoutGroup;
 class Text;
 class UiText;
 
@@ -63,6 +64,11 @@ class UiLayout {
     static constexpr float kSpriteUnits = 2;  // canvas units per sprite pixel
 
   private:
+    struct GridCells {
+        int columns = 1, rows = 0;
+        float width = 0, height = 0, gapX = 0, gapY = 0, blockWidth = 0;
+    };
+    GridCells Cells(SceneObject& o, const GridLayoutGroup& grid, float width, float scale);
     void Visit(const UiNode& node, UiVisitor& visitor);
     float PreferredHeight(SceneObject& o, float width, float scale);
     float FlowHeight(SceneObject& o, float width, float scale);

@@ -50,9 +50,9 @@ Color Faded(Color c, float alpha) {
     return c;
 }
 
-// Where a slider's handle travels: the rect less half a handle at each end.
-float SliderFraction(const UiRect& r, float x) {
-    float handle = std::min(r.height, r.width / 4);
+// Where a slider's handle travels: the bar less half a handle at each end.
+float SliderFraction(const UiRect& r, float x, float scale) {
+    float handle = std::min(std::min(r.height, UiLayout::kSliderHeight * scale), r.width / 4);
     float span = r.width - handle;
     return span > 0 ? Clamp01((x - r.x - handle / 2) / span) : 0;
 }
@@ -148,7 +148,8 @@ class UiPainterVisitor : public UiVisitor {
         Quad(*texture, r, u0, v0, u1, v1, c);
     }
 
-    void DrawSlider(const Slider& slider, const UiRect& r, float s, Color tint) {
+    void DrawSlider(const Slider& slider, UiRect r, float s, Color tint) {
+        r.height = std::min(r.height, UiLayout::kSliderHeight * s);  // the bar's band, above any label
         float handle = std::min(r.height, r.width / 4);
         float track = std::max(2.0f, 12 * s);
         float f = slider.normalizedValue();
@@ -249,6 +250,7 @@ class HitVisitor : public UiVisitor {
                 const Frame& f = stack_[depth_ - 1];
                 hitControl = f.control;
                 hitRect = f.rect;
+                hitScale = n.scale;
                 hitInteractable = f.interactable;
             } else {
                 hitControl = nullptr;
@@ -263,6 +265,7 @@ class HitVisitor : public UiVisitor {
     SceneObject* hit = nullptr;
     Component* hitControl = nullptr;
     UiRect hitRect;
+    float hitScale = 1;
     bool hitInteractable = false;
 
   private:
@@ -334,6 +337,7 @@ UiSystem::Hit UiSystem::HitAt(Vec2 point) {
     hit.target = v.hit;
     hit.control = v.hitControl;
     hit.controlRect = v.hitRect;
+    hit.scale = v.hitScale;
     hit.interactable = v.hitControl && v.hitInteractable && Interactable(*v.hitControl);
     return hit;
 }
@@ -360,16 +364,17 @@ void UiSystem::Press(int finger, Vec2 point) {
     pressed_.Reset(dynamic_cast<Selectable*>(hit.control));
     pressedFinger_ = finger;
     pressedRect_ = hit.controlRect;
+    pressedScale_ = hit.scale;
     PointerEvent e{finger, point};
     hit.control->OnPointerDown(e);
     if (focused_ && hit.control != focused_.get()) focused_.Reset();
-    if (auto* slider = dynamic_cast<Slider*>(hit.control)) slider->SetNormalizedValue(SliderFraction(pressedRect_, point.x));
+    if (auto* slider = dynamic_cast<Slider*>(hit.control)) slider->SetNormalizedValue(SliderFraction(pressedRect_, point.x, pressedScale_));
 }
 
 void UiSystem::Drag(int finger, Vec2 point) {
     if (finger != pressedFinger_) return;
     if (auto* slider = dynamic_cast<Slider*>(pressed_.get()); slider && Interactable(*slider))
-        slider->SetNormalizedValue(SliderFraction(pressedRect_, point.x));
+        slider->SetNormalizedValue(SliderFraction(pressedRect_, point.x, pressedScale_));
 }
 
 void UiSystem::Release(int finger, Vec2 point, bool cancelled) {

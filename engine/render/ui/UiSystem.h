@@ -57,6 +57,7 @@ class UiSystem {
         SceneObject* target = nullptr;   // topmost raycast target under the point
         Component* control = nullptr;    // the control it belongs to (itself or a parent)
         UiRect controlRect;
+        float scale = 1;
         bool interactable = false;
     };
     void OnInput();
@@ -76,6 +77,7 @@ class UiSystem {
     Ref<Selectable> pressed_;
     int pressedFinger_ = 0;
     UiRect pressedRect_;
+    float pressedScale_ = 1;
     Ref<InputField> focused_;
     std::array<int, 10> fingersOverUi_{};
     std::size_t fingersOverUiCount_ = 0;
