@@ -20,36 +20,94 @@ namespace engine {
 
 namespace {
 
+enum PartBit : std::uint32_t {
+    kRect = 1 << 0, kCanvas = 1 << 1, kScaler = 1 << 2, kGroup = 1 << 3, kView = 1 << 4, kLayout = 1 << 5,
+    kImage = 1 << 6, kText = 1 << 7, kSelectable = 1 << 8, kButton = 1 << 9, kToggle = 1 << 10,
+    kSlider = 1 << 11, kField = 1 << 12,
+};
+
+// Which kinds a component's dynamic type is; remembered per type.
+std::uint32_t KindsOf(const Component& c) {
+    struct Entry {
+        const std::type_info* type;
+        std::uint32_t kinds;
+    };
+    static thread_local std::array<Entry, 128> known{};
+    static thread_local std::size_t count = 0;
+    const std::type_info* type = &typeid(c);
+    for (std::size_t i = 0; i < count; ++i)
+        if (known[i].type == type) return known[i].kinds;
+    auto* p = &c;
+    std::uint32_t k = 0;
+    if (dynamic_cast<const RectTransform*>(p)) k |= kRect;
+    if (dynamic_cast<const Canvas*>(p)) k |= kCanvas;
+    if (dynamic_cast<const CanvasScaler*>(p)) k |= kScaler;
+    if (dynamic_cast<const CanvasGroup*>(p)) k |= kGroup;
+    if (dynamic_cast<const View*>(p)) k |= kView;
+    if (dynamic_cast<const LayoutGroup*>(p)) k |= kLayout;
+    if (dynamic_cast<const Image*>(p)) k |= kImage;
+    if (dynamic_cast<const Text*>(p)) k |= kText;
+    if (dynamic_cast<const Selectable*>(p)) k |= kSelectable;
+    if (dynamic_cast<const Button*>(p)) k |= kButton;
+    if (dynamic_cast<const Toggle*>(p)) k |= kToggle;
+    if (dynamic_cast<const Slider*>(p)) k |= kSlider;
+    if (dynamic_cast<const InputField*>(p)) k |= kField;
+    if (count < known.size()) known[count++] = {type, k};
+    return k;
+}
+
 template <typename T>
-T* Enabled(const SceneObject& o) {
-    T* c = o.GetComponent<T>();
-    return c && c->enabled() ? c : nullptr;
+void Take(T*& slot, Component* c) {
+    if (!slot) slot = static_cast<T*>(c);
 }
 
-bool IsControl(const SceneObject& o) {
-    return Enabled<Button>(o) || Enabled<Toggle>(o) || Enabled<InputField>(o) || Enabled<Slider>(o);
+}  // namespace
+
+UiParts UiParts::Of(const SceneObject& o) {
+    UiParts p;
+    for (const auto& owned : o.components()) {
+        Component* c = owned.get();
+        if (c->destroyed()) continue;
+        std::uint32_t k = KindsOf(*c);
+        if (!k) continue;
+        if (k & kRect) Take(p.rect, c);
+        if (!c->enabled()) continue;
+        if (k & kCanvas) Take(p.canvas, c);
+        if (k & kScaler) Take(p.scaler, c);
+        if (k & kGroup) Take(p.group, c);
+        if (k & kView) Take(p.view, c);
+        if (k & kLayout) Take(p.layout, c);
+        if (k & kImage) Take(p.image, c);
+        if (k & kText) Take(p.text, c);
+        if (k & kSelectable) Take(p.selectable, c);
+        if (k & kButton) Take(p.button, c);
+        if (k & kToggle) Take(p.toggle, c);
+        if (k & kSlider) Take(p.slider, c);
+        if (k & kField) Take(p.field, c);
+    }
+    return p;
 }
 
-// Views and faded groups are screens and panels: without a rect they fill their parent.
-bool IsPanel(const SceneObject& o) {
-    return Enabled<View>(o) || Enabled<CanvasGroup>(o);
-}
+namespace {
 
-// Children placed by a RectTransform or filling as a panel take no part in the stack.
+// Views and faded groups are screens and panels: without a rect they fill their parent. Children placed
+// by a RectTransform or filling as a panel take no part in the stack.
 bool InFlow(const SceneObject& child) {
-    return IsDrawn(child) && !child.GetComponent<RectTransform>() && !IsPanel(child);
+    if (!IsDrawn(child)) return false;
+    const UiParts p = UiParts::Of(child);
+    return !p.rect && !p.panel();
+}
+
+bool IsFillingPanel(const SceneObject& child) {
+    const UiParts p = UiParts::Of(child);
+    return p.panel() && !p.rect;
 }
 
 // A sprite's width over its height; 0 without a sized sprite.
-float SpriteAspect(const SceneObject& o) {
-    auto* image = Enabled<Image>(o);
+float SpriteAspect(const UiParts& p) {
+    auto* image = p.image;
     if (!image || !image->sprite || image->sprite->width <= 0 || image->sprite->height <= 0) return 0;
     return float(image->sprite->width) / float(image->sprite->height);
-}
-
-LayoutGroup* GroupOf(const SceneObject& o) {
-    auto* g = o.GetComponent<LayoutGroup>();
-    return g && g->enabled() ? g : nullptr;
 }
 
 // Today's scenes give their sizes for a 720 x 1280 portrait phone.
@@ -64,7 +122,7 @@ UiRect Inset(UiRect r, float left, float top, float right, float bottom) {
 }
 
 void ApplyGroup(UiNode& node, const SceneObject& o) {
-    if (auto* g = Enabled<CanvasGroup>(o)) {
+    if (auto* g = UiParts::Of(o).group) {
         node.alpha *= g->alpha;
         node.interactable = node.interactable && g->interactable;
         node.raycasts = node.raycasts && g->blocksRaycasts;
@@ -100,7 +158,7 @@ UiLayout::GridCells UiLayout::Cells(SceneObject& o, const GridLayoutGroup& grid,
     c.gapY = grid.spacing.y * s * fit;
     c.width = grid.cellSize.x * s * fit;
     c.height = grid.cellSize.y * s * fit;
-    if (!o.GetComponent<RectTransform>()) {
+    if (!UiParts::Of(o).rect) {
         // Cells that touch read as one block: a flowing grid keeps half the stack's spacing at least.
         c.gapX = std::max(c.gapX, kSpacing * s / 2);
         c.gapY = std::max(c.gapY, kSpacing * s / 2);
@@ -114,8 +172,8 @@ UiLayout::GridCells UiLayout::Cells(SceneObject& o, const GridLayoutGroup& grid,
 
 bool IsDrawn(const SceneObject& o) {
     if (!o.activeInHierarchy() || o.destroyPending()) return false;
-    auto* g = o.GetComponent<CanvasGroup>();
-    return !(g && g->enabled() && g->alpha <= 0.001f);
+    auto* g = UiParts::Of(o).group;
+    return !(g && g->alpha <= 0.001f);
 }
 
 int UiLayout::PixelSize(int fontSize, float scale) const {
@@ -128,7 +186,7 @@ void UiLayout::Walk(Engine& engine, int width, int height, UiVisitor& visitor) {
     std::size_t count = 0;
     auto collect = [&](auto& self, SceneObject& o) -> void {
         if (!IsDrawn(o) || count == canvases.size()) return;
-        if (auto* c = Enabled<Canvas>(o)) {
+        if (auto* c = UiParts::Of(o).canvas) {
             canvases[count++] = c;
             return;
         }
@@ -144,7 +202,7 @@ void UiLayout::Walk(Engine& engine, int width, int height, UiVisitor& visitor) {
 
     for (std::size_t i = 0; i < count; ++i) {
         SceneObject& o = canvases[i]->object();
-        const CanvasScaler* scaler = Enabled<CanvasScaler>(o);
+        const CanvasScaler* scaler = UiParts::Of(o).scaler;
         UiNode node;
         node.object = &o;
         node.rect = {0, 0, float(width), float(height)};
@@ -157,17 +215,18 @@ void UiLayout::Walk(Engine& engine, int width, int height, UiVisitor& visitor) {
 
 UiRect UiLayout::ContentRect(const UiNode& node) {
     SceneObject& o = *node.object;
+    const UiParts p = UiParts::Of(o);
     float s = node.scale;
-    if (Enabled<Canvas>(o) || IsPanel(o)) {
+    if (p.canvas || p.panel()) {
         float m = kScreenMargin * s;
         return Inset(node.rect, m, m, m, m);
     }
-    if (Enabled<Toggle>(o)) {
+    if (p.toggle) {
         float p = kControlPadding * s;
         return Inset(node.rect, kToggleBox * s + 2 * p, 0, p, 0);
     }
-    if (Enabled<Slider>(o)) return Inset(node.rect, 0, kSliderHeight * s + kSpacing * s / 2, 0, 0);
-    if (IsControl(o)) {
+    if (p.slider) return Inset(node.rect, 0, kSliderHeight * s + kSpacing * s / 2, 0, 0);
+    if (p.control()) {
         float p = kControlPadding * s;
         return Inset(node.rect, p, p, p, p);
     }
@@ -175,11 +234,12 @@ UiRect UiLayout::ContentRect(const UiNode& node) {
 }
 
 float UiLayout::FlowWidth(SceneObject& o, float width, float scale) {
+    const UiParts p = UiParts::Of(o);
     // A button drawn as a picture (an arrow, a flag) keeps the picture's shape.
-    if (float aspect = SpriteAspect(o); aspect > 0 && Enabled<Button>(o))
+    if (float aspect = SpriteAspect(p); aspect > 0 && p.button)
         return std::min(width, kControlHeight * scale * aspect);
-    if (IsControl(o)) return std::min(width, kControlMaxWidth * scale);
-    if (auto* image = Enabled<Image>(o); image && image->sprite && o.childCount() == 0 && image->sprite->width > 0)
+    if (p.control()) return std::min(width, kControlMaxWidth * scale);
+    if (auto* image = p.image; image && image->sprite && o.childCount() == 0 && image->sprite->width > 0)
         return std::min(width, float(image->sprite->width) * kSpriteUnits * scale);
     return width;
 }
@@ -199,36 +259,37 @@ float UiLayout::FlowHeight(SceneObject& o, float width, float scale) {
 }
 
 float UiLayout::PreferredHeight(SceneObject& o, float width, float s) {
-    if (auto* rt = o.GetComponent<RectTransform>(); rt && rt->anchorMin.y == rt->anchorMax.y)
+    const UiParts p = UiParts::Of(o);
+    if (auto* rt = p.rect; rt && rt->anchorMin.y == rt->anchorMax.y)
         return rt->sizeDelta.y * s;
     float pad = kControlPadding * s;
-    if (Enabled<Slider>(o)) {
+    if (p.slider) {
         // The bar on top; what the slider holds (a value's label) below it.
         float content = FlowHeight(o, width, s);
         return kSliderHeight * s + (content > 0 ? kSpacing * s / 2 + content : 0);
     }
-    if (Enabled<InputField>(o)) {
+    if (p.field) {
         Font* f = text_.font();
         float line = f ? f->LineHeight(PixelSize(kInputFontSize, s)) : kInputFontSize * s;
         return std::max(kControlHeight * s, line + 2 * pad);
     }
-    if (Enabled<Toggle>(o)) {
+    if (p.toggle) {
         float content = FlowHeight(o, width - kToggleBox * s - 3 * pad, s);
         return std::max(kToggleBox * s, content);
     }
-    if (Enabled<Button>(o)) {
+    if (p.button) {
         float content = FlowHeight(o, width - 2 * pad, s) + 2 * pad;
-        if (float aspect = SpriteAspect(o); aspect > 0) return std::max(width / aspect, std::min(content, width));
+        if (float aspect = SpriteAspect(p); aspect > 0) return std::max(width / aspect, std::min(content, width));
         return std::max(kControlHeight * s, content);
     }
-    if (auto* t = Enabled<Text>(o)) {
+    if (auto* t = p.text) {
         TextStyle style;
         style.pixelSize = PixelSize(t->fontSize, s);
         style.boxWidth = width;
         style.anchor = TextAnchor::UpperCenter;
         return text_.Layout(t, t->text, style).height;
     }
-    if (auto* g = GroupOf(o)) {
+    if (auto* g = p.layout) {
         if (auto* grid = dynamic_cast<GridLayoutGroup*>(g)) {
             GridCells c = Cells(o, *grid, width, s);
             return float(c.rows) * c.height + float(std::max(0, c.rows - 1)) * c.gapY;
@@ -254,7 +315,7 @@ float UiLayout::PreferredHeight(SceneObject& o, float width, float s) {
         }
     }
     float content = FlowHeight(o, width, s);
-    if (auto* image = Enabled<Image>(o); image && image->sprite && image->sprite->width > 0) {
+    if (auto* image = p.image; image && image->sprite && image->sprite->width > 0) {
         float w = std::min(width, float(image->sprite->width) * kSpriteUnits * s);
         content = std::max(content, w * float(image->sprite->height) / float(image->sprite->width));
     }
@@ -286,7 +347,7 @@ void UiLayout::Visit(const UiNode& node, UiVisitor& visitor) {
     };
 
     // The flowing children's slots, by the layout group or the default stack.
-    LayoutGroup* group = GroupOf(o);
+    LayoutGroup* group = UiParts::Of(o).layout;
     int flowCount = 0;
     for (std::size_t i = 0; i < o.childCount(); ++i) flowCount += InFlow(*o.GetChild(i)) ? 1 : 0;
     auto* grid = dynamic_cast<GridLayoutGroup*>(group);
@@ -314,8 +375,8 @@ void UiLayout::Visit(const UiNode& node, UiVisitor& visitor) {
     int slot = 0;
     for (std::size_t i = 0; i < o.childCount(); ++i) {
         SceneObject& c = *o.GetChild(i);
-        if (!IsDrawn(c) || (IsPanel(c) && !c.GetComponent<RectTransform>())) continue;
-        if (auto* rt = c.GetComponent<RectTransform>()) {
+        if (!IsDrawn(c) || IsFillingPanel(c)) continue;
+        if (auto* rt = UiParts::Of(c).rect) {
             visitChild(c, PlaceByRectTransform(*rt, node.rect, s), false);
             continue;
         }
@@ -343,7 +404,7 @@ void UiLayout::Visit(const UiNode& node, UiVisitor& visitor) {
     }
     for (std::size_t i = 0; i < o.childCount(); ++i) {
         SceneObject& c = *o.GetChild(i);
-        if (!IsDrawn(c) || !IsPanel(c) || c.GetComponent<RectTransform>()) continue;
+        if (!IsDrawn(c) || !IsFillingPanel(c)) continue;
         child.panel = true;
         visitChild(c, node.rect, false);
         child.panel = false;

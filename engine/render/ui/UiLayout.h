@@ -16,10 +16,44 @@
 
 namespace engine {
 
+class Button;
 class Canvas;
+class CanvasGroup;
+class CanvasScaler;
 class GridLayoutGroup;
+class Image;
+class InputField;
+class LayoutGroup;
+class RectTransform;
+class Selectable;
+class Slider;
 class Text;
+class Toggle;
 class UiText;
+class View;
+
+// The UI components of one object that the layout and the painter look at: the first enabled one of
+// each kind (the rect transform even when disabled). Found by each component's dynamic type, looked
+// up in a small table, so a frame does a handful of pointer compares per object instead of casts.
+struct UiParts {
+    RectTransform* rect = nullptr;
+    Canvas* canvas = nullptr;
+    CanvasScaler* scaler = nullptr;
+    CanvasGroup* group = nullptr;
+    View* view = nullptr;
+    LayoutGroup* layout = nullptr;
+    Image* image = nullptr;
+    Text* text = nullptr;
+    Selectable* selectable = nullptr;
+    Button* button = nullptr;
+    Toggle* toggle = nullptr;
+    Slider* slider = nullptr;
+    InputField* field = nullptr;
+
+    static UiParts Of(const SceneObject& o);
+    bool control() const { return button || toggle || slider || field; }
+    bool panel() const { return view || group; }
+};
 
 struct UiNode {
     SceneObject* object = nullptr;

@@ -23,17 +23,11 @@ std::vector<std::pair<const Engine*, UiSystem*>>& Systems() {
     return systems;
 }
 
-template <typename T>
-T* Enabled(const SceneObject& o) {
-    T* c = o.GetComponent<T>();
-    return c && c->enabled() ? c : nullptr;
-}
-
-Component* ControlOf(const SceneObject& o) {
-    if (auto* b = Enabled<Button>(o)) return b;
-    if (auto* t = Enabled<Toggle>(o)) return t;
-    if (auto* s = Enabled<Slider>(o)) return s;
-    if (auto* f = Enabled<InputField>(o)) return f;
+Component* ControlOf(const UiParts& p) {
+    if (p.button) return p.button;
+    if (p.toggle) return p.toggle;
+    if (p.slider) return p.slider;
+    if (p.field) return p.field;
     return nullptr;
 }
 
@@ -68,13 +62,12 @@ class UiPainterVisitor : public UiVisitor {
           time_(ui.engine_.time().unscaledTime) {}
 
     bool Enter(const UiNode& n) override {
-        SceneObject& o = *n.object;
+        const UiParts p = UiParts::Of(*n.object);
         const float s = n.scale;
-        if (auto* canvas = Enabled<Canvas>(o); canvas && canvas->background.a > 0)
+        if (auto* canvas = p.canvas; canvas && canvas->background.a > 0)
             Solid(n.rect, Faded(canvas->background, n.alpha));
 
-        auto* selectable = o.GetComponent<Selectable>();
-        if (selectable && !selectable->enabled()) selectable = nullptr;
+        Selectable* selectable = p.selectable;
         Color tint{1, 1, 1, 1};
         if (selectable) {
             bool disabled = !selectable->interactable || !n.interactable;
@@ -84,19 +77,19 @@ class UiPainterVisitor : public UiVisitor {
         }
         tint.a *= n.alpha;
 
-        if (auto* image = Enabled<Image>(o)) {
+        if (auto* image = p.image) {
             DrawImage(*image, n.rect, Times(image->color, tint));
         } else if (n.panel && n.canvas && n.canvas->background.a > 0) {
             // A panel covers what was drawn before it in the canvas's own colour.
             Solid(n.rect, Faded(n.canvas->background, n.alpha));
-        } else if (Enabled<Button>(o)) {
+        } else if (p.button) {
             Solid(n.rect, Times({0.93f, 0.93f, 0.93f, 1}, tint));
         }
-        if (auto* slider = Enabled<Slider>(o)) DrawSlider(*slider, n.rect, s, tint);
-        if (auto* toggle = Enabled<Toggle>(o)) DrawToggle(*toggle, n.rect, s, tint);
-        if (auto* field = Enabled<InputField>(o)) {
+        if (auto* slider = p.slider) DrawSlider(*slider, n.rect, s, tint);
+        if (auto* toggle = p.toggle) DrawToggle(*toggle, n.rect, s, tint);
+        if (auto* field = p.field) {
             DrawInputField(*field, n.rect, s, tint);
-        } else if (auto* text = Enabled<Text>(o)) {
+        } else if (auto* text = p.text) {
             DrawText(*text, n, Faded(text->color, n.alpha));
         }
         return true;
@@ -240,10 +233,11 @@ class HitVisitor : public UiVisitor {
     bool Enter(const UiNode& n) override {
         if (!n.raycasts) return false;
         SceneObject& o = *n.object;
-        Component* control = ControlOf(o);
+        const UiParts p = UiParts::Of(o);
+        Component* control = ControlOf(p);
         if (control && depth_ < stack_.size()) stack_[depth_++] = {control, n.rect, n.interactable, &o};
         bool target = control != nullptr;
-        if (auto* image = Enabled<Image>(o); image && image->raycastTarget) target = true;
+        if (p.image && p.image->raycastTarget) target = true;
         if (target && Inside(n.rect, p_)) {
             hit = &o;
             if (depth_ > 0) {
