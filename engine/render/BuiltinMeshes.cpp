@@ -88,9 +88,12 @@ std::shared_ptr<const ModelData> BuiltinMesh(BuiltinShape shape) {
     static const auto quad = MakeQuad();
     static const auto sphere = MakeSphere();
     switch (shape) {
-        case BuiltinShape::Cube: return cube;
-        case BuiltinShape::Quad: return quad;
-        case BuiltinShape::Sphere: return sphere;
+        case BuiltinShape::Cube:
+            return cube;
+        case BuiltinShape::Quad:
+            return quad;
+        case BuiltinShape::Sphere:
+            return sphere;
     }
     return cube;
 }

@@ -37,7 +37,7 @@ Camera* Camera::Main(Engine& engine) {
 }
 
 UiRect Camera::pixelRect() const {
-    const Screen& screen = const_cast<Camera*>(this)->object().engine().screen();
+    const Screen& screen = engine().screen();
     float x0 = std::clamp(rect.x, 0.0f, 1.0f), y0 = std::clamp(rect.y, 0.0f, 1.0f);
     float x1 = std::clamp(rect.x + rect.z, 0.0f, 1.0f), y1 = std::clamp(rect.y + rect.w, 0.0f, 1.0f);
     return {x0 * screen.width, y0 * screen.height, std::max(0.0f, x1 - x0) * screen.width,

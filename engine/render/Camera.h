@@ -7,9 +7,8 @@
 //
 // Screen points are pixels with the origin at the top left and y down, as touches and the UI have them.
 // The engine's axes: left-handed, y up, the camera looks along its +z.
-#include <memory>
-
 #include <glm/mat4x4.hpp>
+#include <memory>
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
@@ -28,7 +27,7 @@ struct Ray {
 };
 
 class Camera : public Component {
-public:
+  public:
     static void Describe(Schema<Camera>& s);
 
     // The first enabled camera tagged "MainCamera", else the enabled camera with the lowest depth.

@@ -11,7 +11,7 @@ namespace engine {
 enum class LightType { Directional = 0, Point = 1, Spot = 2 };
 
 class Light : public Component {
-public:
+  public:
     static void Describe(Schema<Light>& s);
 
     LightType type = LightType::Directional;

@@ -13,7 +13,7 @@
 namespace engine {
 
 class Material {
-public:
+  public:
     Material() = default;
     explicit Material(std::string name) : name(std::move(name)) {}
 
@@ -38,7 +38,7 @@ public:
     bool blend = false;                    // alpha-blended, drawn after the opaque meshes
     bool doubleSided = false;
 
-private:
+  private:
     std::vector<std::string> keywords_;
     bool emissive_ = false;
 };

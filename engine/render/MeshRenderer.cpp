@@ -16,7 +16,9 @@ void MeshRenderer::Describe(Schema<MeshRenderer>& s) {
     s.field("shape", &MeshRenderer::shape);
 }
 
-void MeshRenderer::Awake() { UseShape(); }
+void MeshRenderer::Awake() {
+    UseShape();
+}
 
 void MeshRenderer::UseShape() {
     if (!model && !shape.empty()) {
@@ -27,7 +29,8 @@ void MeshRenderer::UseShape() {
 
 void MeshRenderer::EnsureMaterials() {
     if (!materials.empty()) return;
-    const MeshData* m = model && mesh >= 0 && mesh < int(model->meshes.size()) ? &model->meshes[mesh] : nullptr;
+    const MeshData* m =
+        model && mesh >= 0 && mesh < int(model->meshes.size()) ? &model->meshes[mesh] : nullptr;
     if (!m || m->primitives.empty()) {
         materials.push_back(std::make_shared<Material>("Default"));
         return;

@@ -19,7 +19,7 @@
 namespace engine {
 
 class MeshRenderer : public Component {
-public:
+  public:
     static void Describe(Schema<MeshRenderer>& s);
     void Awake() override;
 
@@ -31,9 +31,9 @@ public:
     void UseShape();
 
     std::shared_ptr<const ModelData> model;  // shared by every renderer of one loaded model
-    int mesh = -1;                            // index into model->meshes
-    Color color;                              // multiplies the material's base colour (`_Color`)
-    std::string shape;                        // a built-in shape drawn when there is no model
+    int mesh = -1;                           // index into model->meshes
+    Color color;                             // multiplies the material's base colour (`_Color`)
+    std::string shape;                       // a built-in shape drawn when there is no model
     std::vector<std::shared_ptr<Material>> materials;
 };
 

@@ -4,9 +4,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <optional>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,14 +17,15 @@ namespace engine {
 
 // RGBA pictures as 8-bit RGBA PNGs (RGB when `keepAlpha` is off). Fast compression: captures are many,
 // and their size matters less than the frames they would cost.
-bool EncodePng(const ImageRGBA& image, std::vector<std::uint8_t>& png, std::string& error, bool keepAlpha = false);
+bool EncodePng(const ImageRGBA& image, std::vector<std::uint8_t>& png, std::string& error,
+               bool keepAlpha = false);
 // Encodes and writes the file atomically; false (logged) on failure.
 bool WritePng(const std::filesystem::path& file, const ImageRGBA& image);
 // nullopt (logged) when the file cannot be read as a PNG.
 std::optional<ImageRGBA> ReadPng(const std::filesystem::path& file);
 
 class PngWriter {
-public:
+  public:
     PngWriter();
     ~PngWriter();  // finishes every picture handed over
     PngWriter(const PngWriter&) = delete;
@@ -38,7 +39,7 @@ public:
     // Logs the failures so far (the log belongs to the main thread); false when there were any.
     bool ReportErrors();
 
-private:
+  private:
     struct Job {
         std::filesystem::path file;
         ImageRGBA image;

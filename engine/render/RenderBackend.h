@@ -6,11 +6,10 @@
 // Everything a RenderFrame points to lives until the frame's Draw returns. Backends keep their GPU
 // copies of meshes by model and mesh, and of textures by id and version, and drop what went unused.
 #include <cstdint>
-#include <memory>
-#include <vector>
-
 #include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
+#include <memory>
+#include <vector>
 
 #include "engine/math/Math.h"
 #include "engine/render/Camera.h"
@@ -67,7 +66,7 @@ struct RenderFrame {
 };
 
 class RenderBackend {
-public:
+  public:
     virtual ~RenderBackend() = default;
     // Draws the frame into the backend's picture of the screen.
     virtual void Draw(const RenderFrame& frame) = 0;

@@ -19,7 +19,9 @@ std::map<Engine*, std::weak_ptr<Renderer>>& Services() {
     return services;
 }
 
-Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Multiply(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 }  // namespace
 
 Renderer& Renderer::Of(Engine& engine) {
@@ -37,9 +39,13 @@ Renderer& Renderer::Of(Engine& engine) {
 Renderer::Renderer(Engine& engine) : engine_(engine) {}
 Renderer::~Renderer() = default;
 
-void Renderer::SetBackend(std::unique_ptr<RenderBackend> backend) { backend_ = std::move(backend); }
+void Renderer::SetBackend(std::unique_ptr<RenderBackend> backend) {
+    backend_ = std::move(backend);
+}
 
-bool Renderer::ReadScreen(ImageRGBA& image) { return backend_ && backend_->ReadPixels(image); }
+bool Renderer::ReadScreen(ImageRGBA& image) {
+    return backend_ && backend_->ReadPixels(image);
+}
 
 void Renderer::CaptureAtEndOfFrame(CaptureDone done) {
     if (done) captures_.push_back(std::move(done));
@@ -88,7 +94,8 @@ void Renderer::Collect() {
                 else if (auto* cam = dynamic_cast<Camera*>(component))
                     cameras_.push_back(cam);
                 else if (auto* l = dynamic_cast<Light*>(component))
-                    if (l->type == LightType::Directional && (!light_ || l->intensity > light_->intensity)) light_ = l;
+                    if (l->type == LightType::Directional && (!light_ || l->intensity > light_->intensity))
+                        light_ = l;
             }
         },
         false);
@@ -147,8 +154,10 @@ void Renderer::CollectCamera(Camera& camera) {
             item.world = world;
             item.normalWorld = normalWorld;
             item.color = Multiply(m.color, r->color);
-            if (m.emissive()) item.emission = m.emissionColor;
-            else item.emission = {0, 0, 0, 1};
+            if (m.emissive())
+                item.emission = m.emissionColor;
+            else
+                item.emission = {0, 0, 0, 1};
             item.texture = m.mainTexture.get();
             item.lit = m.lit;
             // A fading opaque material blends while it is see-through.

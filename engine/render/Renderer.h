@@ -26,7 +26,7 @@ class Light;
 class MeshRenderer;
 
 class Renderer {
-public:
+  public:
     using UiPainter = std::function<void(Engine&, int width, int height, UiDrawList&)>;
     using CaptureDone = std::function<void(const ImageRGBA&)>;
 
@@ -52,7 +52,7 @@ public:
     // Collects and draws one frame now (the render phase calls this).
     void Render();
 
-private:
+  private:
     void Collect();
     void CollectCamera(Camera& camera);
 

@@ -150,10 +150,11 @@ bool GlBackend::Init(std::string& error) {
     flatProgram_ = Link(kFlatVertex, kFlatFragment, error);
     if (!flatProgram_) return false;
     auto u = [](unsigned p, const char* name) { return glGetUniformLocation(p, name); };
-    mesh_ = {u(meshProgram_, "uWorld"),          u(meshProgram_, "uViewProjection"), u(meshProgram_, "uNormalWorld"),
-             u(meshProgram_, "uColor"),          u(meshProgram_, "uEmission"),       u(meshProgram_, "uLit"),
-             u(meshProgram_, "uLightDirection"), u(meshProgram_, "uLightColor"),     u(meshProgram_, "uAmbient"),
-             u(meshProgram_, "uTexture")};
+    mesh_ = {u(meshProgram_, "uWorld"),          u(meshProgram_, "uViewProjection"),
+             u(meshProgram_, "uNormalWorld"),    u(meshProgram_, "uColor"),
+             u(meshProgram_, "uEmission"),       u(meshProgram_, "uLit"),
+             u(meshProgram_, "uLightDirection"), u(meshProgram_, "uLightColor"),
+             u(meshProgram_, "uAmbient"),        u(meshProgram_, "uTexture")};
     flat_ = {u(flatProgram_, "uScreen"), u(flatProgram_, "uTexture")};
 
     glGenVertexArrays(1, &uiVao_);
@@ -236,9 +237,14 @@ const GlBackend::GpuMesh* GlBackend::MeshFor(const engine::DrawItem& item) {
     const std::size_t n = p.positions.size();
     for (std::uint32_t i : p.indices)
         if (i >= n) {
-            engine::Log::Errorf("Renderer: mesh {} of model {} has an index beyond its vertices; it is not drawn",
-                                item.mesh, model->name);
-            return nullptr;
+            engine::Log::Errorf(
+                "Renderer: mesh {} of model {} has an index beyond its vertices; it is not drawn", item.mesh,
+                model->name);
+            GpuMesh& bad = meshes_[key];  // kept empty, so the error is told once
+            bad.owner = model;
+            bad.indexCount = 0;
+            bad.lastUsed = frame_;
+            return &bad;
         }
     staging_.resize(n * 12);
     for (std::size_t i = 0; i < n; ++i) {
@@ -261,7 +267,8 @@ const GlBackend::GpuMesh* GlBackend::MeshFor(const engine::DrawItem& item) {
     m.lastUsed = frame_;
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(staging_.size() * sizeof(float)), staging_.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(staging_.size() * sizeof(float)), staging_.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(p.indices.size() * 4), p.indices.data(), GL_STATIC_DRAW);
     constexpr GLsizei stride = 12 * sizeof(float);
@@ -269,7 +276,8 @@ const GlBackend::GpuMesh* GlBackend::MeshFor(const engine::DrawItem& item) {
     std::size_t offset = 0;
     for (int a = 0; a < 4; ++a) {
         glEnableVertexAttribArray(GLuint(a));
-        glVertexAttribPointer(GLuint(a), sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+        glVertexAttribPointer(GLuint(a), sizes[a], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offset));
         offset += std::size_t(sizes[a]) * sizeof(float);
     }
     glBindVertexArray(0);
@@ -289,8 +297,8 @@ unsigned GlBackend::TextureFor(const engine::Texture* texture) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, GL_RGBA, GL_UNSIGNED_BYTE,
                         texture->pixels.data());
     else
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     texture->pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, texture->pixels.data());
     GLint filter = texture->smooth ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -350,7 +358,8 @@ void GlBackend::DrawPass(const engine::RenderFrame& frame, const engine::CameraP
     bool blending = false;
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    for (std::uint32_t i = pass.firstItem; i < pass.firstItem + pass.itemCount && i < frame.items.size(); ++i) {
+    for (std::uint32_t i = pass.firstItem; i < pass.firstItem + pass.itemCount && i < frame.items.size();
+         ++i) {
         const engine::DrawItem& item = frame.items[i];
         if (!item.model || !*item.model) continue;
         const GpuMesh* m = MeshFor(item);
@@ -366,8 +375,10 @@ void GlBackend::DrawPass(const engine::RenderFrame& frame, const engine::CameraP
                 glDepthMask(GL_TRUE);
             }
         }
-        if (item.doubleSided) glDisable(GL_CULL_FACE);
-        else glEnable(GL_CULL_FACE);
+        if (item.doubleSided)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
         // Clockwise is the front; a mirroring scale turns it round.
         glFrontFace(glm::determinant(glm::mat3(item.world)) < 0 ? GL_CCW : GL_CW);
         glUniformMatrix4fv(mesh_.world, 1, GL_FALSE, glm::value_ptr(item.world));
@@ -404,7 +415,8 @@ void GlBackend::DrawBackground(const engine::CameraPass& pass) {
         v1 = 1 - v0;
     }
     const float w = pass.viewport.width, h = pass.viewport.height;
-    const engine::UiVertex quad[4] = {{{0, 0}, {u0, v0}, {}}, {{w, 0}, {u1, v0}, {}}, {{w, h}, {u1, v1}, {}}, {{0, h}, {u0, v1}, {}}};
+    const engine::UiVertex quad[4] = {
+        {{0, 0}, {u0, v0}, {}}, {{w, 0}, {u1, v0}, {}}, {{w, h}, {u1, v1}, {}}, {{0, h}, {u0, v1}, {}}};
     const std::uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
     glUseProgram(flatProgram_);
     glUniform2f(flat_.screen, w, h);
@@ -466,6 +478,8 @@ bool GlBackend::ReadPixels(engine::ImageRGBA& image) {
     if (!drewAFrame_ || !fbo_) return false;
     const std::size_t stride = std::size_t(width_) * 4;
     readback_.resize(stride * height_);
+    while (glGetError() != GL_NO_ERROR) {
+    }  // an earlier call's error is not this read's
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, readback_.data());
     image.width = width_;
@@ -482,8 +496,8 @@ void GlBackend::Present() {
     GLint drawable[4] = {0, 0, width_, height_};
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, width_, height_, drawable[0], drawable[1], drawable[2], drawable[3], GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
+    glBlitFramebuffer(0, 0, width_, height_, drawable[0], drawable[1], drawable[2], drawable[3],
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
     present_();
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
 }

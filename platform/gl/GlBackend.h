@@ -19,7 +19,7 @@
 namespace platform {
 
 class GlBackend : public engine::RenderBackend {
-public:
+  public:
     // Null with `error` when the context lacks what the backend needs or a shader does not compile.
     // `present` shows the default framebuffer (the window's swap); none for a headless surface.
     static std::unique_ptr<GlBackend> Create(std::function<void()> present, std::string& error);
@@ -33,7 +33,7 @@ public:
     std::size_t cachedMeshes() const { return meshes_.size(); }
     std::size_t cachedTextures() const { return textures_.size(); }
 
-private:
+  private:
     struct MeshKey {
         const engine::ModelData* model;
         int mesh, primitive;
@@ -41,7 +41,8 @@ private:
     };
     struct MeshKeyHash {
         std::size_t operator()(const MeshKey& k) const {
-            return std::hash<const void*>()(k.model) ^ (std::size_t(k.mesh) * 0x9E3779B9u) ^ (std::size_t(k.primitive) << 20);
+            return std::hash<const void*>()(k.model) ^ (std::size_t(k.mesh) * 0x9E3779B9u) ^
+                   (std::size_t(k.primitive) << 20);
         }
     };
     struct GpuMesh {
@@ -75,7 +76,8 @@ private:
 
     unsigned meshProgram_ = 0, flatProgram_ = 0;
     struct {
-        int world, viewProjection, normalWorld, color, emission, lit, lightDirection, lightColor, ambient, texture;
+        int world, viewProjection, normalWorld, color, emission, lit, lightDirection, lightColor, ambient,
+            texture;
     } mesh_{};
     struct {
         int screen, texture;

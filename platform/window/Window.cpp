@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/input/Gestures.h"
@@ -19,16 +20,37 @@ constexpr float kPinchSpread = 200;  // pixels between the two made-up fingers o
 
 bool MapKey(SDL_Keycode code, engine::Key& key) {
     switch (code) {
-        case SDLK_ESCAPE: case SDLK_AC_BACK: key = engine::Key::Escape; return true;
-        case SDLK_RETURN: case SDLK_KP_ENTER: key = engine::Key::Return; return true;
-        case SDLK_SPACE: key = engine::Key::Space; return true;
-        case SDLK_BACKSPACE: key = engine::Key::Backspace; return true;
-        case SDLK_TAB: key = engine::Key::Tab; return true;
-        case SDLK_LEFT: key = engine::Key::Left; return true;
-        case SDLK_RIGHT: key = engine::Key::Right; return true;
-        case SDLK_UP: key = engine::Key::Up; return true;
-        case SDLK_DOWN: key = engine::Key::Down; return true;
-        default: return false;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            key = engine::Key::Escape;
+            return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            key = engine::Key::Return;
+            return true;
+        case SDLK_SPACE:
+            key = engine::Key::Space;
+            return true;
+        case SDLK_BACKSPACE:
+            key = engine::Key::Backspace;
+            return true;
+        case SDLK_TAB:
+            key = engine::Key::Tab;
+            return true;
+        case SDLK_LEFT:
+            key = engine::Key::Left;
+            return true;
+        case SDLK_RIGHT:
+            key = engine::Key::Right;
+            return true;
+        case SDLK_UP:
+            key = engine::Key::Up;
+            return true;
+        case SDLK_DOWN:
+            key = engine::Key::Down;
+            return true;
+        default:
+            return false;
     }
 }
 }  // namespace
@@ -36,14 +58,39 @@ bool MapKey(SDL_Keycode code, engine::Key& key) {
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
     std::unique_ptr<Window> w(new Window());
     w->headless_ = options.headless;
-    if (options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    // Touches arrive as touches; SDL's copies of them as mouse events would count every finger twice.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("no display to open a window on (") + SDL_GetError() +
-                "); set DISPLAY, or draw headless";
-        return nullptr;
+    // SDL's video and its GL library stay up once started: unloading the GL driver with every window
+    // would make it start over each time and drop what it keeps for the process. Video starts again
+    // only to change between a display and headless, where headless wins over SDL_VIDEODRIVER.
+    static int startedHeadless = -1;
+    if (startedHeadless != int(options.headless)) {
+        if (startedHeadless >= 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        startedHeadless = -1;
+        if (options.headless)
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        else
+            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        // Touches arrive as touches; SDL's copies of them as mouse events would count every finger twice.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error = std::string("no display to open a window on (") + SDL_GetError() +
+                    "); set DISPLAY, or draw headless";
+            return nullptr;
+        }
+        // Without a display SDL falls back to drawing offscreen: a window nobody sees is no window.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!options.headless && driver &&
+            (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            error = "no display to open a window on; set DISPLAY (or WAYLAND_DISPLAY), or draw headless";
+            return nullptr;
+        }
+        startedHeadless = int(options.headless);
+        // Held for as long as video is up: SDL unloads the GL library with the last window otherwise.
+        if (SDL_GL_LoadLibrary(nullptr) != 0) {
+            error = std::string("no OpenGL library: ") + SDL_GetError();
+            return nullptr;
+        }
     }
     w->driver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -58,7 +105,6 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
                                   std::max(1, options.width), std::max(1, options.height), flags);
     if (!w->window_) {
         error = std::string("the window cannot be opened: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
     w->context_ = SDL_GL_CreateContext(w->window_);
@@ -70,7 +116,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     w->vsync_ = !options.headless && options.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (options.headless) SDL_GL_SetSwapInterval(0);
     SDL_DisplayMode mode;
-    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) w->refreshRate_ = mode.refresh_rate;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+        w->refreshRate_ = mode.refresh_rate;
     SDL_GL_GetDrawableSize(w->window_, &w->width_, &w->height_);
     if (w->width_ <= 0 || w->height_ <= 0) {
         w->width_ = options.width;
@@ -85,7 +132,6 @@ Window::~Window() {
     if (window_) {
         SDL_StopTextInput();
         SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
 }
 
@@ -103,7 +149,9 @@ bool Window::Attach(engine::Engine& engine) {
     return true;
 }
 
-void Window::Swap() { SDL_GL_SwapWindow(window_); }
+void Window::Swap() {
+    SDL_GL_SwapWindow(window_);
+}
 
 void Window::UpdateSize(engine::Engine& engine) {
     int w = 0, h = 0;
@@ -133,11 +181,14 @@ bool Window::PumpEvents(engine::Engine& engine) {
     int windowW = 1, windowH = 1;
     SDL_GetWindowSize(window_, &windowW, &windowH);
     // Mouse positions come in window points; the screen is counted in drawable pixels.
-    const float sx = float(width_) / float(std::max(windowW, 1)), sy = float(height_) / float(std::max(windowH, 1));
+    const float sx = float(width_) / float(std::max(windowW, 1)),
+                sy = float(height_) / float(std::max(windowH, 1));
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: open = false; break;
+            case SDL_QUIT:
+                open = false;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize(engine);
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
@@ -146,11 +197,15 @@ bool Window::PumpEvents(engine::Engine& engine) {
             case SDL_KEYUP: {
                 engine::Key key;
                 if (e.key.repeat || !MapKey(e.key.keysym.sym, key)) break;
-                if (e.type == SDL_KEYDOWN) input.QueueKeyDown(key);
-                else input.QueueKeyUp(key);
+                if (e.type == SDL_KEYDOWN)
+                    input.QueueKeyDown(key);
+                else
+                    input.QueueKeyUp(key);
                 break;
             }
-            case SDL_TEXTINPUT: input.QueueText(e.text.text); break;
+            case SDL_TEXTINPUT:
+                input.QueueText(e.text.text);
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
                 mouse_ = {float(e.button.x) * sx, float(e.button.y) * sy};
@@ -204,7 +259,8 @@ bool Window::PumpEvents(engine::Engine& engine) {
                 if (e.type == SDL_FINGERUP) f.ended = true;
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     QueueTouches(engine);
@@ -248,7 +304,8 @@ void Window::QueueTouches(engine::Engine& engine) {
             t.phase = engine::TouchPhase::Ended;
             f.done = true;
         } else {
-            t.phase = t.deltaPosition == engine::Vec2{0, 0} ? engine::TouchPhase::Stationary : engine::TouchPhase::Moved;
+            t.phase = t.deltaPosition == engine::Vec2{0, 0} ? engine::TouchPhase::Stationary
+                                                            : engine::TouchPhase::Moved;
         }
         f.shown = f.position;
         touches_.push_back(t);

@@ -35,7 +35,7 @@ struct WindowOptions {
 };
 
 class Window {
-public:
+  public:
     // Null with `error` when there is no display (and not headless) or no usable GL context.
     static std::unique_ptr<Window> Open(const WindowOptions& options, std::string& error);
     ~Window();
@@ -61,7 +61,7 @@ public:
     const std::string& videoDriver() const { return driver_; }
     void Swap();
 
-private:
+  private:
     struct Finger {
         std::int64_t id = 0;
         engine::Vec2 position{0, 0};

@@ -72,7 +72,8 @@ TEST(RenderMeshes, BuiltinShapesFaceOutwards) {
         const MeshPrimitive& p = model->meshes[0].primitives.at(0);
         ASSERT_FALSE(p.indices.empty());
         for (std::size_t i = 0; i + 2 < p.indices.size(); i += 3) {
-            Vec3 a = p.positions[p.indices[i]], b = p.positions[p.indices[i + 1]], c = p.positions[p.indices[i + 2]];
+            Vec3 a = p.positions[p.indices[i]], b = p.positions[p.indices[i + 1]],
+                 c = p.positions[p.indices[i + 2]];
             // Clockwise seen from the front: this cross product points out of the shape.
             Vec3 n = glm::cross(b - a, c - a);
             Vec3 outward = shape == BuiltinShape::Quad ? Vec3{0, 0, -1} : (a + b + c) / 3.0f;
@@ -155,6 +156,44 @@ TEST(RenderFrames, MaterialsComeFromTheModelAndAreShared) {
     EXPECT_TRUE(m.IsKeywordEnabled("_EMISSION"));
     m.DisableKeyword("_EMISSION");
     EXPECT_FALSE(m.emissive());
+}
+
+}  // namespace
+
+#include <filesystem>
+
+#include "engine/log/Log.h"
+#include "engine/render/Png.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+TEST(RenderPng, TheWriterStoresPicturesOffTheMainThreadAndTellsFailuresThere) {
+    testsupport::TempDir dir;
+    ImageRGBA image{3, 2, {}};
+    for (int i = 0; i < 6; ++i) image.pixels.insert(image.pixels.end(), {std::uint8_t(i * 40), 7, 200, 255});
+    std::vector<std::string> errors;
+    int sink = Log::AddSink([&](const LogEntry& e) {
+        if (e.level == LogLevel::Error) errors.push_back(e.message);
+    });
+    {
+        PngWriter writer;
+        for (int i = 0; i < 3; ++i) writer.Write(dir.path / (std::to_string(i) + ".png"), image);
+        EXPECT_TRUE(writer.Flush());
+        writer.Write(dir.path / "no-such-folder" / "x.png", image);
+        writer.Write(dir.path / "empty.png", ImageRGBA{});
+        EXPECT_FALSE(writer.Flush());
+    }
+    Log::RemoveSink(sink);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("no-such-folder"), std::string::npos) << errors[0];
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "empty.png"));
+    for (int i = 0; i < 3; ++i) {
+        auto read = ReadPng(dir.path / (std::to_string(i) + ".png"));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->pixels, image.pixels);
+    }
+    EXPECT_FALSE(ReadPng(dir.path / "missing.png"));
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/log/Log.h"
+#include "engine/render/BuiltinMeshes.h"
+#include "engine/render/Light.h"
 #include "engine/render/Png.h"
-#include "platform/gl/GlBackend.h"
 #include "engine/render/UiDrawList.h"
+#include "platform/gl/GlBackend.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -24,8 +27,10 @@ bool InsideQuad(Vec2 p, const Vec2 (&q)[4]) {
         float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
         int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
         if (s == 0) continue;
-        if (sign == 0) sign = s;
-        else if (s != sign) return false;
+        if (sign == 0)
+            sign = s;
+        else if (s != sign)
+            return false;
     }
     return true;
 }
@@ -85,8 +90,10 @@ TEST_F(GlFrames, HeldContentDrawsOverTheCameraPictureAndTheUiOverBoth) {
     AddCube("Card model", {0, 0, 2}, 0.4f, {1, 0, 0, 1});
     AddCube("Held model", {0, 0, 4}, 0.5f, {0, 0, 1, 1}, nullptr, 11);
     renderer().SetUiPainter([](Engine&, int, int, UiDrawList& list) {
-        list.vertices = {{{0, 0}, {0, 0}, {1, 1, 1, 1}}, {{20, 0}, {0, 0}, {1, 1, 1, 1}},
-                         {{20, 20}, {0, 0}, {1, 1, 1, 1}}, {{0, 20}, {0, 0}, {1, 1, 1, 1}}};
+        list.vertices = {{{0, 0}, {0, 0}, {1, 1, 1, 1}},
+                         {{20, 0}, {0, 0}, {1, 1, 1, 1}},
+                         {{20, 20}, {0, 0}, {1, 1, 1, 1}},
+                         {{0, 20}, {0, 0}, {1, 1, 1, 1}}};
         list.indices = {0, 1, 2, 0, 2, 3};
         list.commands = {UiDrawCommand{nullptr, {}, 0, 6}};
     });
@@ -106,8 +113,8 @@ TEST_F(GlFrames, ACaptureIsWhatWasDrawnAndSurvivesAPng) {
         list.Clear();
         // A red bar at x 8..24 clipped to rows 10..20, and one texel of a 2x1 texture across the rest.
         float fw = float(w);
-        list.vertices = {{{8, 0}, {0, 0}, {1, 0, 0, 1}},   {{24, 0}, {0, 0}, {1, 0, 0, 1}},
-                         {{24, 48}, {0, 0}, {1, 0, 0, 1}}, {{8, 48}, {0, 0}, {1, 0, 0, 1}},
+        list.vertices = {{{8, 0}, {0, 0}, {1, 0, 0, 1}},          {{24, 0}, {0, 0}, {1, 0, 0, 1}},
+                         {{24, 48}, {0, 0}, {1, 0, 0, 1}},        {{8, 48}, {0, 0}, {1, 0, 0, 1}},
                          {{40, 30}, {0.25f, 0.5f}, {1, 1, 1, 1}}, {{fw, 30}, {0.25f, 0.5f}, {1, 1, 1, 1}},
                          {{fw, 40}, {0.25f, 0.5f}, {1, 1, 1, 1}}, {{40, 40}, {0.25f, 0.5f}, {1, 1, 1, 1}}};
         list.indices = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
@@ -168,6 +175,95 @@ TEST_F(GlFrames, ASteadyFrameReusesItsUploads) {
     EXPECT_EQ(gl->cachedMeshes(), 1u);  // three renderers of one shape
     engine->RunFor(0.2);
     EXPECT_EQ(gl->cachedMeshes(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+struct Materials : HeadlessScreen {};
+
+TEST_F(Materials, ColourTextureFadeEmissionAndLight) {
+    Open(500, 100);
+    Camera* camera = AddCamera("Camera", {0, 0, -5});
+    camera->backgroundColor = {0, 0, 1, 1};
+    camera->fieldOfView = 20;
+    auto cube = [&](const char* name, float x) {
+        MeshRenderer* r = AddCube(name, {x, 0, 0}, 0.3f, {1, 1, 1, 1});
+        return &r->material();
+    };
+    Material* red = cube("Unlit red", -0.7f);
+    red->color = {1, 0, 0, 1};
+    Material* fade = cube("Faded white", -0.35f);
+    fade->color = {1, 1, 1, 0.5f};
+    Material* textured = cube("Textured", 0);
+    auto green = std::make_shared<Texture>(1, 1);
+    green->pixels = {0, 255, 0, 255};
+    textured->SetTexture("_MainTex", green);
+    Material* glowing = cube("Emissive", 0.35f);
+    glowing->lit = true;
+    glowing->color = {0, 0, 0, 1};
+    glowing->SetColor("_EmissionColor", {1, 1, 0, 1});
+    glowing->EnableKeyword("_EMISSION");
+    Material* lit = cube("Lit grey", 0.7f);
+    lit->lit = true;
+    lit->color = {0.5f, 0.5f, 0.5f, 1};
+    SceneObject* sun = engine->CreateObject("Light");
+    auto* light = sun->AddComponent<Light>();
+    light->color = {1, 1, 1, 1};
+    light->ambient = {0.2f, 0.2f, 0.2f, 1};
+    // Shining along +z, from behind the camera onto the cubes' faces.
+    engine->Frame();
+    ImageRGBA screen = Screen();
+    auto centre = [&](const char* name) {
+        Vec3 s = camera->WorldToScreenPoint(engine->Find(name)->transform().position());
+        return At(screen, int(s.x), int(s.y));
+    };
+    EXPECT_TRUE(Near(centre("Unlit red"), 255, 0, 0));
+    EXPECT_TRUE(Near(centre("Faded white"), 128, 128, 255, 8)) << "half over the blue background";
+    EXPECT_TRUE(Near(centre("Textured"), 0, 255, 0));
+    EXPECT_TRUE(Near(centre("Emissive"), 255, 255, 0));
+    EXPECT_TRUE(Near(centre("Lit grey"), 153, 153, 153, 8)) << "0.5 x (ambient 0.2 + light 1)";
+
+    glowing->DisableKeyword("_EMISSION");
+    sun->transform().SetLocalEulerAngles({0, 180, 0});  // now from behind the cubes: ambient alone
+    engine->Frame();
+    screen = Screen();
+    EXPECT_TRUE(Near(centre("Emissive"), 0, 0, 0));
+    EXPECT_TRUE(Near(centre("Lit grey"), 26, 26, 26, 6));
+}
+
+}  // namespace
+
+namespace {
+
+struct BrokenData : HeadlessScreen {};
+
+TEST_F(BrokenData, AMeshWithABadIndexIsToldOnceAndSkipped) {
+    Open(64, 64);
+    AddCamera("Camera", {0, 0, -3})->backgroundColor = {0, 0, 0, 1};
+    auto broken = std::make_shared<ModelData>(*BuiltinMesh(BuiltinShape::Cube));
+    broken->name = "Broken";
+    broken->meshes[0].primitives[0].indices.back() = 9999;
+    auto* r = engine->CreateObject("Broken")->AddComponent<MeshRenderer>();
+    r->model = broken;
+    r->mesh = 0;
+    // A texture whose pixels do not fill its size draws as plain white.
+    MeshRenderer* shortTexture = AddCube("Short texture", {0, 0, 0}, 0.5f, {1, 1, 1, 1});
+    auto texture = std::make_shared<Texture>();
+    texture->width = 8;
+    texture->height = 8;
+    texture->pixels.assign(10, 0);
+    shortTexture->material().mainTexture = texture;
+    std::vector<std::string> errors;
+    int sink = Log::AddSink([&](const LogEntry& e) {
+        if (e.level == LogLevel::Error) errors.push_back(e.message);
+    });
+    engine->RunFor(0.1);
+    Log::RemoveSink(sink);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("model Broken has an index beyond its vertices"), std::string::npos) << errors[0];
+    EXPECT_TRUE(Near(At(Screen(), 32, 32), 255, 255, 255));
 }
 
 }  // namespace

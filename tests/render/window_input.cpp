@@ -76,6 +76,35 @@ TEST_F(WindowInput, ADragMovesItsTouchAndTheWheelPinches) {
     EXPECT_EQ(lifted[0].phase, TouchPhase::Ended);
 }
 
+TEST_F(WindowInput, TwoFingersOnATouchScreenPinch) {
+    Open(200, 400);
+    engine->input().multiTouchEnabled = true;
+    auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;  // shares of the window
+        e.tfinger.y = y;
+        Push(e);
+    };
+    finger(SDL_FINGERDOWN, 7, 0.4f, 0.5f);
+    finger(SDL_FINGERDOWN, 9, 0.6f, 0.5f);
+    auto began = Step();
+    ASSERT_EQ(began.size(), 2u);
+    EXPECT_EQ(began[0].phase, TouchPhase::Began);
+    EXPECT_NEAR(began[1].position.x, 120, 1e-3);
+    EXPECT_NEAR(began[1].position.y, 200, 1e-3);
+    finger(SDL_FINGERMOTION, 7, 0.3f, 0.5f);
+    finger(SDL_FINGERMOTION, 9, 0.7f, 0.5f);
+    auto spread = Step();
+    ASSERT_EQ(spread.size(), 2u);
+    EXPECT_NEAR(PinchRatio(spread), 2.0f, 1e-3);
+    finger(SDL_FINGERUP, 7, 0.3f, 0.5f);
+    finger(SDL_FINGERUP, 9, 0.7f, 0.5f);
+    EXPECT_EQ(Step().at(0).phase, TouchPhase::Ended);
+    EXPECT_TRUE(Step().empty());
+}
+
 TEST_F(WindowInput, EscapeIsTheBackKeyAndTypedTextReachesTheInput) {
     Open(100, 100);
     SDL_Event key{};

@@ -34,13 +34,20 @@ std::size_t Count(const std::string& text, const std::string& what) {
 }
 
 TEST_F(Pictures, EveryPrintedScreenBecomesANumberedPicture) {
-    std::string script = Script("expect text Let's go!\ntouch 270 480\nshot " + (dir / "now.png").string() + "\nquit\n");
+    std::string script =
+        Script("expect text Let's go!\ntouch 270 480\nshot " + (dir / "now.png").string() + "\nquit\n");
+    // A picture of an earlier run goes; other files stay.
+    fs::create_directories(dir / "screens");
+    std::ofstream(dir / "screens" / "0099.png") << "old";
+    std::ofstream(dir / "screens" / "notes.txt") << "mine";
     Result r = RunQuorrel("play --script " + script + " --data " + (dir / "data").string() + " --render " +
                           (dir / "screens").string());
     ASSERT_EQ(r.status, 0) << r.output;
     std::size_t printed = Count(r.output, "┌─");
     ASSERT_GT(printed, 0u);
     std::size_t written = 0;
+    EXPECT_TRUE(fs::exists(dir / "screens" / "notes.txt"));
+    fs::remove(dir / "screens" / "notes.txt");
     for (auto& entry : fs::directory_iterator(dir / "screens")) {
         EXPECT_EQ(entry.path().extension(), ".png");
         EXPECT_EQ(entry.path().stem().string().size(), 4u) << "numbered 0001, 0002, ...";
@@ -51,7 +58,8 @@ TEST_F(Pictures, EveryPrintedScreenBecomesANumberedPicture) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->width, 540);  // a portrait phone's screen
     EXPECT_EQ(first->height, 960);
-    EXPECT_NE(r.output.find("The screens' pictures: " + std::to_string(printed)), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("The screens' pictures: " + std::to_string(printed)), std::string::npos)
+        << r.output;
 
     auto shot = engine::ReadPng(dir / "now.png");
     ASSERT_TRUE(shot);
@@ -70,33 +78,46 @@ TEST_F(Pictures, TouchAndShotSayWhatIsWrong) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        Result r = RunQuorrel("play --script " + Script(std::string(c.line) + "\n") + " --data " + (dir / "data").string());
+        Result r = RunQuorrel("play --script " + Script(std::string(c.line) + "\n") + " --data " +
+                              (dir / "data").string());
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.output.find(c.error), std::string::npos) << r.output;
     }
 }
 
-TEST_F(Pictures, TheAppWindowRejectsABadSize) {
-    Result r = RunQuorrel("app --size tall --data " + (dir / "data").string());
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.output.find("'tall' is not a size like 540x960"), std::string::npos) << r.output;
+// A shell command's status and output, for runs that need more than the binary's arguments.
+Result Shell(const std::string& command) {
+    Result r;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.output.append(buf, n);
+    int raw = ::pclose(pipe);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+const std::string kQuorrel = std::string(QUORREL_BIN_DIR) + "/quorrel";
+
+TEST_F(Pictures, TheAppWindowSaysWhyItCannotOpen) {
+    Result size = RunQuorrel("app --size tall --data " + (dir / "data").string());
+    EXPECT_EQ(size.status, 2);
+    EXPECT_NE(size.output.find("'tall' is not a size like 540x960"), std::string::npos) << size.output;
+    // Without a display SDL would draw offscreen: a window nobody sees is refused.
+    Result display = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + kQuorrel + " app --frames 5 --data " +
+                           (dir / "data").string());
+    EXPECT_EQ(display.status, 2);
+    EXPECT_NE(display.output.find("no display to open a window on"), std::string::npos) << display.output;
 }
 
 // The window on a virtual display: the app starts, runs, and closes cleanly, leaving no temporary file.
 TEST_F(Pictures, TheAppRunsInAWindowAndClosesCleanly) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
     fs::path data = dir / "data";
-    std::string command = "xvfb-run -a " + std::string(QUORREL_BIN_DIR) + "/quorrel app --frames 90 --size 360x640 --data " +
-                          data.string() + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
-    int raw = ::pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 0) << output;
+    Result r = Shell("xvfb-run -a " + kQuorrel + " app --frames 90 --size 360x640 --data " + data.string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string& output = r.output;
     EXPECT_TRUE(fs::exists(data / engine::PrefStore::kFileName)) << output;
     for (auto& entry : fs::recursive_directory_iterator(data))
         EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << entry.path();

@@ -35,10 +35,15 @@ int RunAppWindow(const AppWindowOptions& options) {
         return 2;
     }
     int sink = engine::Log::AddSink([](const engine::LogEntry& e) {
-        const char* level = e.level == engine::LogLevel::Error ? "error: " : e.level == engine::LogLevel::Warning ? "warning: " : "";
+        const char* level = e.level == engine::LogLevel::Error     ? "error: "
+                            : e.level == engine::LogLevel::Warning ? "warning: "
+                                                                   : "";
         fmt::print(stderr, "{}{}\n", level, engine::StripColourTags(e.message));
     });
-    auto session = Session::Open(options.session, error);
+    SessionOptions sessionOptions = options.session;
+    // LEAD: once the audio branch (SessionOptions::audio) is merged, the window sounds: uncomment.
+    // sessionOptions.audio = true;
+    auto session = Session::Open(sessionOptions, error);
     if (!session) {
         if (!error.empty()) fmt::print(stderr, "quorrel app: {}\n", error);
         engine::Log::RemoveSink(sink);
@@ -50,7 +55,6 @@ int RunAppWindow(const AppWindowOptions& options) {
         engine::Log::RemoveSink(sink);
         return 2;
     }
-    // LEAD: open the real audio output and microphone here once platform/audio has landed.
     double dt = 1.0 / window->refreshRate();
     for (int frame = 0; options.maxFrames <= 0 || frame < options.maxFrames; ++frame) {
         if (!window->PumpEvents(engine)) break;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/core/Engine.h"
@@ -20,7 +21,9 @@ ScreenPictures& ScreenPictures::Instance() {
     return pictures;
 }
 
-ScreenPictures::~ScreenPictures() { Close(); }
+ScreenPictures::~ScreenPictures() {
+    Close();
+}
 
 bool ScreenPictures::Attach(engine::Engine& engine, std::string& error) {
     // An engine that went away may leave its address to the next one: ask the engine itself.
@@ -45,6 +48,13 @@ bool ScreenPictures::RenderInto(const fs::path& folder, std::string& error) {
         error = fmt::format("cannot make the picture folder {}: {}", folder.string(), ec.message());
         return false;
     }
+    // Pictures of an earlier run would read as this run's.
+    for (auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == 8 && name.ends_with(".png") &&
+            std::all_of(name.begin(), name.begin() + 4, [](char c) { return c >= '0' && c <= '9'; }))
+            fs::remove(entry.path(), ec);
+    }
     folder_ = folder;
     if (!writer_) writer_ = std::make_unique<engine::PngWriter>();
     return true;
@@ -64,7 +74,9 @@ void ScreenPictures::ScreenPrinted(engine::Engine& engine) {
     writer_->ReportErrors();
 }
 
-bool ScreenPictures::Finish() { return !writer_ || writer_->Flush(); }
+bool ScreenPictures::Finish() {
+    return !writer_ || writer_->Flush();
+}
 
 void ScreenPictures::Close() {
     Finish();

@@ -18,7 +18,7 @@ class Window;
 namespace quorrel {
 
 class ScreenPictures {
-public:
+  public:
     static ScreenPictures& Instance();
     ~ScreenPictures();
 
@@ -39,7 +39,7 @@ public:
     // Closes the window; every engine attached to it must be gone.
     void Close();
 
-private:
+  private:
     std::unique_ptr<platform::Window> window_;
     std::filesystem::path folder_;
     int count_ = 0;

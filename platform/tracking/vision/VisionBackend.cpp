@@ -147,6 +147,9 @@ bool VisionBackend::Deliver(Result result, std::vector<TargetObservation>& targe
         // The dark frame: every target goes to no pose once, then nothing more is reported.
         finished_ = true;
         recognizer_.Reset();
+        // What is left on the screen is a camera that has gone dark, not its last frame frozen.
+        for (std::size_t i = 0; i < picture_->pixels.size(); ++i) picture_->pixels[i] = (i % 4 == 3) ? 255 : 0;
+        picture_->MarkChanged();
         engine::Log::Infof("The camera source {} has no more frames", source_->text());
         return true;
     }
