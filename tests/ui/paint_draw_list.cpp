@@ -4,7 +4,13 @@
 #include <cstdlib>
 #include <new>
 
+#include <filesystem>
+#include <fstream>
+
+#include "engine/log/Log.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "tests/support/TestSupport.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/View.h"
 #include "tests/ui/UiFixture.h"
@@ -22,6 +28,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace uitest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -146,4 +153,29 @@ TEST_F(Painting, ThirtyControlsWithSpritesTakeFewDrawCallsAndASteadyFrameAllocat
     EXPECT_EQ(g_allocations.load() - before, 0) << "allocations in 20 steady frames";
     EXPECT_EQ(ui.text().layouts(), layouts);
     EXPECT_EQ(ui.text().atlas().rasterisedGlyphs(), glyphs);
+}
+
+TEST_F(Painting, ATornPictureIsReportedOnceAndTheScreenStillDraws) {
+    testsupport::TempDir dir("quorrel-ui");
+    fs::path torn = dir.path / "torn.png";
+    {
+        // A real PNG's header and the start of its data, cut off.
+        std::ifstream in(std::string(QUORREL_ASSETS_DIR) + "/resources/Images/star.png", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_GT(bytes.size(), 80u);
+        std::ofstream(torn, std::ios::binary) << bytes.substr(0, 60);
+    }
+    std::string error;
+    auto sprite = Sprite::FromFile(torn, "Pictures/torn", error);
+    ASSERT_TRUE(sprite) << error;  // the header reads; the pixels do not
+    Build(kMenu);
+    std::size_t glyphs = Split(Paint(), ui.text().atlas().whiteUv()).glyphs.size();
+    e.Find("Canvas/Play")->GetComponent<Image>()->sprite = sprite;
+    auto from = Log::NextSequence();
+    Paint();
+    Paint();
+    int reports = 0;
+    for (auto& entry : Log::Since(from)) reports += entry.message.find("Pictures/torn") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(Split(list, ui.text().atlas().whiteUv()).glyphs.size(), glyphs) << "every text still draws";
 }

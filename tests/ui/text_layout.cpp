@@ -150,3 +150,29 @@ TEST(TextLayout, SteadyTextIsShapedAndRasterisedOnce) {
     EXPECT_EQ(text.layouts(), layouts + 1);
     EXPECT_EQ(text.atlas().rasterisedGlyphs(), glyphs);
 }
+
+TEST(TextLayout, AFullAtlasStartsAgainAndTextsAreLaidOutAfresh) {
+    std::string error;
+    auto font = Font::OpenDefault(error);
+    ASSERT_TRUE(font) << error;
+    UiAtlas atlas(128);  // room for a few dozen small glyphs
+    TextStyle style;
+    style.pixelSize = 20;
+    TextBlock first;
+    LayoutText(*font, atlas, "あいうえお", style, first);
+    auto generation = atlas.generation();
+    TextBlock many;
+    LayoutText(*font, atlas, "かきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん", style, many);
+    EXPECT_GT(atlas.generation(), generation) << "the atlas filled and started again";
+    // What was laid out before the reset knows it is stale; laid out again, every glyph is in range.
+    EXPECT_NE(first.atlasGeneration, atlas.generation());
+    LayoutText(*font, atlas, "あいうえお", style, first);
+    ASSERT_EQ(first.quads.size(), 5u);
+    for (auto& q : first.quads) {
+        EXPECT_GE(q.u0, 0);
+        EXPECT_LE(q.u1, 1);
+        EXPECT_LT(q.u0, q.u1);
+        EXPECT_GE(q.v0, 0);
+        EXPECT_LE(q.v1, 1);
+    }
+}
