@@ -85,7 +85,7 @@ class UiPainterVisitor : public UiVisitor {
         } else if (p.button) {
             Solid(n.rect, Times({0.93f, 0.93f, 0.93f, 1}, tint));
         }
-        if (auto* slider = p.slider) DrawSlider(*slider, n.rect, s, tint);
+        if (auto* slider = p.slider) DrawSlider(*slider, n.rect, s, tint, n.alpha);
         if (auto* toggle = p.toggle) DrawToggle(*toggle, n.rect, s, tint);
         if (auto* field = p.field) {
             DrawInputField(*field, n.rect, s, tint);
@@ -141,14 +141,18 @@ class UiPainterVisitor : public UiVisitor {
         Quad(*texture, r, u0, v0, u1, v1, c);
     }
 
-    void DrawSlider(const Slider& slider, UiRect r, float s, Color tint) {
+    void DrawSlider(const Slider& slider, UiRect r, float s, Color tint, float alpha) {
         r.height = std::min(r.height, UiLayout::kSliderHeight * s);  // the bar's band, above any label
-        float handle = std::min(r.height, r.width / 4);
-        float track = std::max(2.0f, 12 * s);
+        // A slider nobody may move is a progress bar (the loading screen's): a thicker bar, no handle.
+        bool progress = !slider.interactable;
+        if (progress) tint = {1, 1, 1, alpha};
+        float handle = progress ? 0 : std::min(r.height, r.width / 4);
+        float track = std::max(2.0f, (progress ? 20 : 12) * s);
         float f = slider.normalizedValue();
         UiRect bar{r.x + handle / 2, r.y + (r.height - track) / 2, r.width - handle, track};
         Solid(bar, Times({0.78f, 0.78f, 0.8f, 1}, tint));
         Solid({bar.x, bar.y, bar.width * f, bar.height}, Times({0.2f, 0.55f, 0.95f, 1}, tint));
+        if (progress) return;
         float hx = bar.x + bar.width * f - handle / 2;
         Frame({hx, r.y + (r.height - handle) / 2, handle, handle}, std::max(1.0f, 3 * s),
               Times({0.3f, 0.3f, 0.35f, 1}, tint), Times({1, 1, 1, 1}, tint));
