@@ -20,7 +20,12 @@
 #include "platform/window/Window.h"
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// The address sanitizer keeps its own books of new and delete: no counting there.
 static std::atomic<long> g_allocations{0};
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCountsAllocations = false;
+#else
+constexpr bool kCountsAllocations = true;
 void* operator new(std::size_t n) {
     ++g_allocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
@@ -28,6 +33,7 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -62,7 +68,7 @@ void Report(benchmark::State& state, long allocations, std::uint64_t glyphs, con
     double frames = double(state.iterations());
     state.counters["draw_calls"] = double(list.commands.size());
     state.counters["vertices"] = double(list.vertices.size());
-    state.counters["allocs_per_frame"] = double(allocations) / frames;
+    if (kCountsAllocations) state.counters["allocs_per_frame"] = double(allocations) / frames;
     state.counters["glyphs_rasterised_per_frame"] = double(glyphs) / frames;
 }
 

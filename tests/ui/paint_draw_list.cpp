@@ -18,7 +18,12 @@
 // Counts heap allocations, for the steady-frame check below. (GCC takes malloc and free behind the
 // replaced operators for a mismatch.)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// The address sanitizer keeps its own books of new and delete: no counting there.
 static std::atomic<long> g_allocations{0};
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCountsAllocations = false;
+#else
+constexpr bool kCountsAllocations = true;
 void* operator new(std::size_t n) {
     ++g_allocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
@@ -26,6 +31,7 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 using namespace uitest;
 namespace fs = std::filesystem;
@@ -150,7 +156,9 @@ TEST_F(Painting, ThirtyControlsWithSpritesTakeFewDrawCallsAndASteadyFrameAllocat
     auto glyphs = ui.text().atlas().rasterisedGlyphs();
     long before = g_allocations.load();
     for (int i = 0; i < 20; ++i) Paint();
-    EXPECT_EQ(g_allocations.load() - before, 0) << "allocations in 20 steady frames";
+    if (kCountsAllocations) {
+        EXPECT_EQ(g_allocations.load() - before, 0) << "allocations in 20 steady frames";
+    }
     EXPECT_EQ(ui.text().layouts(), layouts);
     EXPECT_EQ(ui.text().atlas().rasterisedGlyphs(), glyphs);
 }

@@ -73,18 +73,26 @@ std::string FontconfigJapanese() {
 }  // namespace
 
 std::unique_ptr<Font> Font::OpenDefault(std::string& error) {
-    // IPA PGothic first: the proportional face of the same package reads better than the monospaced one.
+    // IPA PGothic first: the proportional face of the same package reads better than the monospaced
+    // one. Fontconfig is asked only when none of the known files is there.
     std::vector<std::string> candidates = {
         "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
         "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
         "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
     };
-    if (std::string fc = FontconfigJapanese(); !fc.empty()) candidates.push_back(fc);
-    for (const auto& path : candidates) {
+    bool askedFontconfig = false;
+    for (std::size_t i = 0; i <= candidates.size(); ++i) {
+        if (i == candidates.size()) {
+            if (askedFontconfig) break;
+            askedFontconfig = true;
+            std::string fc = FontconfigJapanese();
+            if (fc.empty()) break;
+            candidates.push_back(fc);
+        }
         std::error_code ec;
-        if (!fs::exists(path, ec)) continue;
+        if (!fs::exists(candidates[i], ec)) continue;
         std::string why;
-        auto font = Open(path, 0, why);
+        auto font = Open(candidates[i], 0, why);
         // A font without kana would draw every Japanese phrase as empty boxes.
         if (font && font->HasCharacter(U'あ') && font->HasCharacter(U'漢')) return font;
     }
