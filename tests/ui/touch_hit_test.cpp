@@ -150,8 +150,23 @@ TEST_F(Touches, ATappedInputFieldTakesTypingUntilReturn) {
     e.input().QueueText("123456789");
     e.Frame();
     EXPECT_EQ(field->text, "ゆうきa1234") << "the character limit holds";
-    // The caret blinks at the end of the text while focused.
+    // A text longer than the field scrolls: its end stays in view, and what is drawn is cut at the
+    // field's edges.
+    field->characterLimit = 0;
+    e.input().QueueText(" and a name far too long to fit into the field");
+    e.Frame();
     Paint();
+    const UiRect& box = rects.at("Canvas/Name");
+    const UiDrawCommand* clipped = nullptr;
+    for (auto& c : list.commands)
+        if (c.clip.width > 0) clipped = &c;
+    ASSERT_NE(clipped, nullptr);
+    EXPECT_TRUE(Within(clipped->clip, box));
+    const UiVertex& lastGlyphCorner = list.vertices[list.indices[clipped->firstIndex + clipped->indexCount - 4]];
+    EXPECT_LE(lastGlyphCorner.position.x, box.x + box.width) << "the end of the text is in the box";
+    EXPECT_GE(lastGlyphCorner.position.x, box.x + box.width / 2);
+    field->SetText("ゆうきa1234");
+    field->characterLimit = 8;
     e.input().QueueKeyDown(Key::Return);
     e.Frame();
     EXPECT_EQ(ui.focused(), nullptr);

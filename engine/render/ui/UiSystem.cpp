@@ -105,15 +105,21 @@ class UiPainterVisitor : public UiVisitor {
         out_.vertices.push_back({{r.x, r.y + r.height}, {u0, v1}, c});
         auto first = std::uint32_t(out_.indices.size());
         for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) out_.indices.push_back(base + i);
-        if (!out_.commands.empty() && out_.commands.back().texture == texture) {
+        const UiDrawCommand* last = out_.commands.empty() ? nullptr : &out_.commands.back();
+        if (last && last->texture == texture && SameClip(last->clip, clip_)) {
             out_.commands.back().indexCount += 6;
         } else {
             UiDrawCommand cmd;
             cmd.texture = texture;
+            cmd.clip = clip_;
             cmd.firstIndex = first;
             cmd.indexCount = 6;
             out_.commands.push_back(std::move(cmd));
         }
+    }
+
+    static bool SameClip(const UiRect& a, const UiRect& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
     }
 
     void Solid(const UiRect& r, Color c) { Quad(atlas_.texture(), r, white_.x, white_.y, white_.x, white_.y, c); }
@@ -186,9 +192,15 @@ class UiPainterVisitor : public UiVisitor {
         const TextBlock& block = ui_.text_.Layout(&field, shown, style);
         float top = r.y + std::round((r.height - block.height) / 2);
         Color ink = field.text.empty() ? Color{0.55f, 0.55f, 0.58f, 1} : Color{0.1f, 0.1f, 0.12f, 1};
-        Glyphs(block, r.x + pad, top, Times(ink, tint));
+        // A text longer than the box scrolls so that its end (where typing goes) stays in view, and
+        // is cut at the box's inner edges.
+        UiRect inner{r.x + pad, r.y, std::max(0.0f, r.width - 2 * pad), r.height};
+        float scroll = std::max(0.0f, block.width + std::max(1.0f, 2 * s) + 1 - inner.width);
+        clip_ = inner;
+        Glyphs(block, inner.x - scroll, top, Times(ink, tint));
+        clip_ = {};
         if (focused && std::fmod(time_, 1.0) < 0.5) {
-            float x = r.x + pad + (field.text.empty() ? 0 : block.width) + 1;
+            float x = inner.x - scroll + (field.text.empty() ? 0 : block.width) + 1;
             float lineHeight = std::max(block.height, float(style.pixelSize));
             Solid({x, top, std::max(1.0f, 2 * s), lineHeight}, Times({0.1f, 0.1f, 0.12f, 1}, tint));
         }
@@ -223,6 +235,7 @@ class UiPainterVisitor : public UiVisitor {
     UiDrawList& out_;
     UiAtlas& atlas_;
     Vec2 white_;
+    UiRect clip_;  // none unless an input field's text is being drawn
     double time_;
 };
 
