@@ -3,6 +3,8 @@
 // a whole frame of the engine drawn by the GL backend on a headless screen, beside its peer
 // BM_EmptyFrame, the same frame with no UI at all. Counters: draw calls and vertices of the UI, heap
 // allocations per frame, glyphs rasterised per frame (0 once the atlas holds them).
+#include "engine/ui/Ui.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -16,7 +18,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/ui/UiSystem.h"
 #include "engine/scene/SceneFile.h"
-#include "engine/ui/Ui.h"
 #include "platform/window/Window.h"
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -31,20 +32,28 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #endif
 
 namespace {
 
 std::string ThirtyControls() {
-    const char* sprites[] = {"Sprites/flag_english", "Sprites/flag_japanese", "Sprites/arrow_left", "Images/star"};
+    const char* sprites[] = {"Sprites/flag_english", "Sprites/flag_japanese", "Sprites/arrow_left",
+                             "Images/star"};
     std::string rows;
     for (int i = 0; i < 10; ++i) {
         std::string n = std::to_string(i);
-        rows += std::string(i ? "," : "") + R"({"name": "Row)" + n + R"(", "components": [{"type": "HorizontalLayoutGroup", "spacing": 10}], "children": [
-            {"name": "B", "components": [{"type": "Image", "sprite": ")" + sprites[i % 4] + R"("}, {"type": "Button"}],
-             "children": [{"name": "L", "components": [{"type": "Text", "text": "ボタン )" + n + R"( Play", "fontSize": 22}]}]},
+        rows += std::string(i ? "," : "") + R"({"name": "Row)" + n +
+                R"(", "components": [{"type": "HorizontalLayoutGroup", "spacing": 10}], "children": [
+            {"name": "B", "components": [{"type": "Image", "sprite": ")" +
+                sprites[i % 4] + R"("}, {"type": "Button"}],
+             "children": [{"name": "L", "components": [{"type": "Text", "text": "ボタン )" +
+                n + R"( Play", "fontSize": 22}]}]},
             {"name": "T", "components": [{"type": "Toggle", "isOn": true}],
              "children": [{"name": "L", "components": [{"type": "Text", "text": "<color=#2060ff>音</color> Sound", "fontSize": 22}]}]},
             {"name": "S", "components": [{"type": "Slider", "value": 0.3}]}]})";
@@ -118,8 +127,12 @@ void HeadlessFrames(benchmark::State& state, bool withUi) {
     e.reset();
 }
 
-void BM_UiFrame(benchmark::State& state) { HeadlessFrames(state, true); }
-void BM_EmptyFrame(benchmark::State& state) { HeadlessFrames(state, false); }
+void BM_UiFrame(benchmark::State& state) {
+    HeadlessFrames(state, true);
+}
+void BM_EmptyFrame(benchmark::State& state) {
+    HeadlessFrames(state, false);
+}
 BENCHMARK(BM_UiFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

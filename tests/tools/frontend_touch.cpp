@@ -18,8 +18,8 @@ TEST(FrontendTouch, TapsOnTheDrawnButtonsChooseTheLanguage) {
                              "touch 270 543\n"
                              "expect text Quorrelへようこそ\n"
                              "quit\n";
-    auto r = frontendtest::RunQuorrel("play --script " + script.string() + " --data " + (dir / "data").string() +
-                                      " --render " + (dir / "screens").string());
+    auto r = frontendtest::RunQuorrel("play --script " + script.string() + " --data " +
+                                      (dir / "data").string() + " --render " + (dir / "screens").string());
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("no visible text"), std::string::npos) << r.output;
     fs::remove_all(dir);

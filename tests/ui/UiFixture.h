@@ -21,7 +21,9 @@ struct UiProbe : Component {
     std::vector<std::string> texts;
     void Count() { ++clicks; }
     void TakeText(std::string s) { texts.push_back(std::move(s)); }
-    static void Describe(Schema<UiProbe>& s) { s.op("Count", &UiProbe::Count).op("TakeText", &UiProbe::TakeText); }
+    static void Describe(Schema<UiProbe>& s) {
+        s.op("Count", &UiProbe::Count).op("TakeText", &UiProbe::TakeText);
+    }
 };
 
 inline void RegisterOnce() {

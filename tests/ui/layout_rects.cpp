@@ -34,12 +34,17 @@ TEST_F(Layout, DesignerRectsFollowAnchorsPivotAndOffsetsAtEveryScale) {
     };
     const Case cases[] = {
         {"Centred", R"("sizeDelta": [200, 100])", {440, 910, 200, 100}},
-        {"TopLeft", R"("anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "anchoredPosition": [20, -30], "sizeDelta": [300, 80])",
+        {"TopLeft",
+         R"("anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "anchoredPosition": [20, -30], "sizeDelta": [300, 80])",
          {20, 30, 300, 80}},
-        {"Stretched", R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-40, -40])", {20, 20, 1040, 1880}},
-        {"BottomBar", R"("anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "anchoredPosition": [0, 50], "sizeDelta": [-100, 200])",
+        {"Stretched",
+         R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-40, -40])",
+         {20, 20, 1040, 1880}},
+        {"BottomBar",
+         R"("anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "anchoredPosition": [0, 50], "sizeDelta": [-100, 200])",
          {50, 1670, 980, 200}},
-        {"RightEdge", R"("anchorMin": [1, 0.5], "anchorMax": [1, 0.5], "pivot": [1, 0.5], "anchoredPosition": [-10, 0], "sizeDelta": [100, 100])",
+        {"RightEdge",
+         R"("anchorMin": [1, 0.5], "anchorMax": [1, 0.5], "pivot": [1, 0.5], "anchoredPosition": [-10, 0], "sizeDelta": [100, 100])",
          {970, 910, 100, 100}},
     };
     std::string children;
@@ -47,7 +52,8 @@ TEST_F(Layout, DesignerRectsFollowAnchorsPivotAndOffsetsAtEveryScale) {
         children += std::string(children.empty() ? "" : ",") + R"({"name": ")" + c.name +
                     R"(", "components": [{"type": "RectTransform", )" + c.rect + "}]}";
     // A child of a designer rect is placed inside it.
-    children += R"(,{"name": "Panel", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.5, 0.5], "sizeDelta": [0, 0]}],
+    children +=
+        R"(,{"name": "Panel", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.5, 0.5], "sizeDelta": [0, 0]}],
                     "children": [{"name": "Inner", "components": [{"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1],
                                   "pivot": [0, 1], "sizeDelta": [100, 50]}]}]})";
     Build(Scaled(children));
@@ -63,8 +69,10 @@ TEST_F(Layout, DesignerRectsFollowAnchorsPivotAndOffsetsAtEveryScale) {
     // A window of another shape: stretched rects follow it, fixed sizes take the blended scale.
     auto wide = Rects(1080, 1080);
     float scale = std::sqrt(1080.0f / 1920.0f);  // half width, half height, in log space
-    ExpectRect(wide.at("Canvas/Stretched"), {20 * scale, 20 * scale, 1080 - 40 * scale, 1080 - 40 * scale}, "wide");
-    ExpectRect(wide.at("Canvas/Centred"), {540 - 100 * scale, 540 - 50 * scale, 200 * scale, 100 * scale}, "wide centred");
+    ExpectRect(wide.at("Canvas/Stretched"), {20 * scale, 20 * scale, 1080 - 40 * scale, 1080 - 40 * scale},
+               "wide");
+    ExpectRect(wide.at("Canvas/Centred"), {540 - 100 * scale, 540 - 50 * scale, 200 * scale, 100 * scale},
+               "wide centred");
 }
 
 TEST_F(Layout, ScreensWithoutRectsStackTheirControlsCentredAndReadable) {
@@ -104,24 +112,28 @@ TEST_F(Layout, ScreensWithoutRectsStackTheirControlsCentredAndReadable) {
         // A resized window keeps the same layout, scaled.
         float f = float(w) / 720.0f;
         for (const char* name : order) {
-            EXPECT_NEAR(rects.at(name).width, at720.at(name).width * f, 2 + 0.02f * at720.at(name).width) << name;
+            EXPECT_NEAR(rects.at(name).width, at720.at(name).width * f, 2 + 0.02f * at720.at(name).width)
+                << name;
             EXPECT_NEAR(rects.at(name).y, at720.at(name).y * f, 3 + 0.03f * at720.at(name).y) << name;
         }
     }
 }
 
 TEST_F(Layout, GroupsArrangeTheirChildrenAndPanelsCoverTheScreen) {
-    const char* cells = R"([{"name": "A", "components": [{"type": "Button"}]}, {"name": "B", "components": [{"type": "Button"}]},
+    const char* cells =
+        R"([{"name": "A", "components": [{"type": "Button"}]}, {"name": "B", "components": [{"type": "Button"}]},
                             {"name": "C", "components": [{"type": "Button"}]},
                             {"name": "D", "components": [{"type": "Button"}], "children": [{"name": "L", "components": [{"type": "Text",
                              "text": "A long label that needs more than one line in its cell", "fontSize": 28}]}]}])";
     Build(std::string(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         {"name": "Options", "components": [{"type": "View"}, {"type": "Image"}]},
         {"name": "Grid", "components": [{"type": "GridLayoutGroup", "constraintCount": 3, "cellSize": [200, 100], "spacing": [10, 10]}],
-         "children": )") + cells + R"(},
+         "children": )") +
+          cells + R"(},
         {"name": "Fixed", "components": [{"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "sizeDelta": [300, 400]},
                                          {"type": "GridLayoutGroup", "constraintCount": 3, "cellSize": [200, 100], "spacing": [10, 10]}],
-         "children": )" + cells + R"(},
+         "children": )" +
+          cells + R"(},
         {"name": "Row", "components": [{"type": "HorizontalLayoutGroup", "spacing": 20}],
          "children": [{"name": "L", "components": [{"type": "Button"}]}, {"name": "R", "components": [{"type": "Button"}]}]}
     ]})");

@@ -2,17 +2,16 @@
 // state, faded and hidden screens, few draw calls, and a steady frame that allocates nothing.
 #include <atomic>
 #include <cstdlib>
-#include <new>
-
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 #include "engine/log/Log.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
-#include "tests/support/TestSupport.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/View.h"
+#include "tests/support/TestSupport.h"
 #include "tests/ui/UiFixture.h"
 
 // Counts heap allocations, for the steady-frame check below. (GCC takes malloc and free behind the
@@ -29,8 +28,12 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #endif
 
 using namespace uitest;
@@ -93,7 +96,8 @@ TEST_F(Painting, GlyphsLandInsideTheirControlsAndHiddenOrFadedScreensShowSo) {
         // Title: 2 kanji and 9 letters, the letters yellow.
         std::size_t yellow = 0;
         for (std::size_t i = 0; i < q.glyphs.size(); ++i)
-            if (Within(q.glyphs[i], rects.at("Canvas/Title")) && q.glyphColours[i] == Color{1, 1, 0, 1}) ++yellow;
+            if (Within(q.glyphs[i], rects.at("Canvas/Title")) && q.glyphColours[i] == Color{1, 1, 0, 1})
+                ++yellow;
         EXPECT_EQ(yellow, 9u);
         // The faded group draws at half alpha.
         for (std::size_t i = 0; i < q.glyphs.size(); ++i)
@@ -116,7 +120,8 @@ TEST_F(Painting, ButtonsLookNormalPressedAndDisabled) {
     auto plateColour = [&](const char* path) {
         Quads q = Split(Paint(), ui.text().atlas().whiteUv());
         for (std::size_t i = 0; i < q.solids.size(); ++i)
-            if (std::abs(q.solids[i].x - rects.at(path).x) < 0.5f && std::abs(q.solids[i].y - rects.at(path).y) < 0.5f &&
+            if (std::abs(q.solids[i].x - rects.at(path).x) < 0.5f &&
+                std::abs(q.solids[i].y - rects.at(path).y) < 0.5f &&
                 std::abs(q.solids[i].width - rects.at(path).width) < 0.5f)
                 return q.solidColours[i];
         ADD_FAILURE() << "no plate for " << path;
@@ -137,12 +142,16 @@ TEST_F(Painting, ButtonsLookNormalPressedAndDisabled) {
 
 TEST_F(Painting, ThirtyControlsWithSpritesTakeFewDrawCallsAndASteadyFrameAllocatesNothing) {
     std::string rows;
-    const char* sprites[] = {"Sprites/flag_english", "Sprites/flag_japanese", "Sprites/arrow_left", "Images/star"};
+    const char* sprites[] = {"Sprites/flag_english", "Sprites/flag_japanese", "Sprites/arrow_left",
+                             "Images/star"};
     for (int i = 0; i < 10; ++i) {
         std::string n = std::to_string(i);
-        rows += std::string(i ? "," : "") + R"({"name": "Row)" + n + R"(", "components": [{"type": "HorizontalLayoutGroup"}], "children": [
-            {"name": "B", "components": [{"type": "Image", "sprite": ")" + sprites[i % 4] + R"("}, {"type": "Button"}],
-             "children": [{"name": "L", "components": [{"type": "Text", "text": "ボタン )" + n + R"(", "fontSize": 20}]}]},
+        rows += std::string(i ? "," : "") + R"({"name": "Row)" + n +
+                R"(", "components": [{"type": "HorizontalLayoutGroup"}], "children": [
+            {"name": "B", "components": [{"type": "Image", "sprite": ")" +
+                sprites[i % 4] + R"("}, {"type": "Button"}],
+             "children": [{"name": "L", "components": [{"type": "Text", "text": "ボタン )" +
+                n + R"(", "fontSize": 20}]}]},
             {"name": "T", "components": [{"type": "Toggle", "isOn": true}],
              "children": [{"name": "L", "components": [{"type": "Text", "text": "Sound", "fontSize": 20}]}]},
             {"name": "S", "components": [{"type": "Slider", "value": 0.3}]}]})";
@@ -183,7 +192,8 @@ TEST_F(Painting, ATornPictureIsReportedOnceAndTheScreenStillDraws) {
     Paint();
     Paint();
     int reports = 0;
-    for (auto& entry : Log::Since(from)) reports += entry.message.find("Pictures/torn") != std::string::npos ? 1 : 0;
+    for (auto& entry : Log::Since(from))
+        reports += entry.message.find("Pictures/torn") != std::string::npos ? 1 : 0;
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(Split(list, ui.text().atlas().whiteUv()).glyphs.size(), glyphs) << "every text still draws";
 }

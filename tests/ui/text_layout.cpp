@@ -21,7 +21,8 @@ struct Fonts {
         font = Font::OpenDefault(error);
         EXPECT_TRUE(font) << error;
     }
-    TextBlock Lay(std::string_view text, float width = 0, TextAnchor anchor = TextAnchor::UpperLeft, int px = 24) {
+    TextBlock Lay(std::string_view text, float width = 0, TextAnchor anchor = TextAnchor::UpperLeft,
+                  int px = 24) {
         TextBlock b;
         TextStyle style;
         style.pixelSize = px;
@@ -111,7 +112,8 @@ TEST(TextLayout, AlignmentPlacesLinesInTheBox) {
 TEST(TextLayout, ColourTagsColourTheirGlyphsAndAreNotDrawn) {
     Fonts f;
     ASSERT_TRUE(f.font);
-    TextBlock b = f.Lay("a<color=yellow>b</color>c<color=#ff0000>d<color=nonsense>e</color></color>f</color>");
+    TextBlock b =
+        f.Lay("a<color=yellow>b</color>c<color=#ff0000>d<color=nonsense>e</color></color>f</color>");
     ASSERT_EQ(b.quads.size(), 6u);
     ASSERT_EQ(b.colours.size(), 2u);
     EXPECT_EQ(b.colours[0], (Color{1, 1, 0, 1}));
@@ -123,9 +125,12 @@ TEST(TextLayout, ColourTagsColourTheirGlyphsAndAreNotDrawn) {
         const char* text;
         std::optional<Color> colour;
     };
-    const Named names[] = {{"white", Color{1, 1, 1, 1}},       {"#000", Color{0, 0, 0, 1}},
-                           {"#00ff0080", Color{0, 1, 0, 128 / 255.0f}}, {"\"red\"", Color{1, 0, 0, 1}},
-                           {"#12345", std::nullopt},           {"chartreuse-ish", std::nullopt}};
+    const Named names[] = {{"white", Color{1, 1, 1, 1}},
+                           {"#000", Color{0, 0, 0, 1}},
+                           {"#00ff0080", Color{0, 1, 0, 128 / 255.0f}},
+                           {"\"red\"", Color{1, 0, 0, 1}},
+                           {"#12345", std::nullopt},
+                           {"chartreuse-ish", std::nullopt}};
     for (const auto& n : names) EXPECT_EQ(ParseColour(n.text), n.colour) << n.text;
 }
 
@@ -162,7 +167,9 @@ TEST(TextLayout, AFullAtlasStartsAgainAndTextsAreLaidOutAfresh) {
     LayoutText(*font, atlas, "あいうえお", style, first);
     auto generation = atlas.generation();
     TextBlock many;
-    LayoutText(*font, atlas, "かきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん", style, many);
+    LayoutText(*font, atlas,
+               "かきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん", style,
+               many);
     EXPECT_GT(atlas.generation(), generation) << "the atlas filled and started again";
     // What was laid out before the reset knows it is stale; laid out again, every glyph is in range.
     EXPECT_NE(first.atlasGeneration, atlas.generation());

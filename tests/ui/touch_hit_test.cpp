@@ -11,7 +11,8 @@ using namespace uitest;
 
 namespace {
 
-const char* kScreen = R"({"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "UiProbe"}], "children": [
+const char* kScreen =
+    R"({"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "UiProbe"}], "children": [
     {"name": "Go", "components": [{"type": "Image"}, {"type": "Button", "onClick": [{"target": "Canvas", "component": "UiProbe", "op": "Count"}]}],
      "children": [{"name": "Label", "components": [{"type": "Text", "text": "Go", "fontSize": 28}]}]},
     {"name": "Off", "components": [{"type": "Image"}, {"type": "Button", "interactable": false,
@@ -51,24 +52,34 @@ TEST_F(Touches, ATapClicksTheTopmostInteractableControlUnderTheFinger) {
     const std::vector<Case> cases = {
         {"tap on the button", [&] { Tap(At("Canvas/Go")); }, 1},
         {"tap on its label", [&] { Tap(At("Canvas/Go/Label")); }, 1},
-        {"release outside", [&] {
+        {"release outside",
+         [&] {
              Touch(At("Canvas/Go"), TouchPhase::Began);
              Touch(At("Canvas/Go"), TouchPhase::Moved);
              Touch({5, 5}, TouchPhase::Ended);
-         }, 0},
-        {"cancelled", [&] {
+         },
+         0},
+        {"cancelled",
+         [&] {
              Touch(At("Canvas/Go"), TouchPhase::Began);
              Touch(At("Canvas/Go"), TouchPhase::Canceled);
-         }, 0},
+         },
+         0},
         {"not interactable", [&] { Tap(At("Canvas/Off")); }, 0},
         {"covered by a control drawn over it", [&] { Tap(At("Canvas/Cover/Over")); }, 0},
-        {"its uncovered part", [&] { Tap({rects.at("Canvas/Cover").x + rects.at("Canvas/Cover").width * 0.75f, At("Canvas/Cover").y}); }, 1},
-        {"the mouse", [&] {
+        {"its uncovered part",
+         [&] {
+             Tap({rects.at("Canvas/Cover").x + rects.at("Canvas/Cover").width * 0.75f, At("Canvas/Cover").y});
+         },
+         1},
+        {"the mouse",
+         [&] {
              e.input().QueuePointer(At("Canvas/Go"), true);
              e.Frame();
              e.input().QueuePointer(At("Canvas/Go"), false);
              e.Frame();
-         }, 1},
+         },
+         1},
     };
     for (const auto& c : cases) {
         probe->clicks = 0;
@@ -162,7 +173,8 @@ TEST_F(Touches, ATappedInputFieldTakesTypingUntilReturn) {
         if (c.clip.width > 0) clipped = &c;
     ASSERT_NE(clipped, nullptr);
     EXPECT_TRUE(Within(clipped->clip, box));
-    const UiVertex& lastGlyphCorner = list.vertices[list.indices[clipped->firstIndex + clipped->indexCount - 4]];
+    const UiVertex& lastGlyphCorner =
+        list.vertices[list.indices[clipped->firstIndex + clipped->indexCount - 4]];
     EXPECT_LE(lastGlyphCorner.position.x, box.x + box.width) << "the end of the text is in the box";
     EXPECT_GE(lastGlyphCorner.position.x, box.x + box.width / 2);
     field->SetText("ゆうきa1234");

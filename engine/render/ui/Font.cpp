@@ -139,7 +139,8 @@ bool Font::Rasterise(std::uint32_t glyph, int pixelSize, GlyphBitmap& out) {
     out.top = face->glyph->bitmap_top;
     out.coverage.assign(std::size_t(out.width) * std::size_t(out.height), 0);
     for (int y = 0; y < out.height; ++y)
-        std::copy_n(bm.buffer + std::ptrdiff_t(y) * bm.pitch, out.width, out.coverage.begin() + std::ptrdiff_t(y) * out.width);
+        std::copy_n(bm.buffer + std::ptrdiff_t(y) * bm.pitch, out.width,
+                    out.coverage.begin() + std::ptrdiff_t(y) * out.width);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
 
 #include "engine/render/ui/Font.h"
 #include "engine/render/ui/UiAtlas.h"
@@ -33,12 +34,12 @@ std::optional<Color> ParseColour(std::string_view s) {
         std::uint32_t rgb;
     };
     static constexpr Named kNames[] = {
-        {"aqua", 0x00ffff},   {"black", 0x000000},     {"blue", 0x0000ff},    {"brown", 0xa52a2a},
-        {"cyan", 0x00ffff},   {"darkblue", 0x0000a0},  {"fuchsia", 0xff00ff}, {"green", 0x008000},
-        {"grey", 0x808080},   {"gray", 0x808080},      {"lightblue", 0xadd8e6}, {"lime", 0x00ff00},
-        {"magenta", 0xff00ff}, {"maroon", 0x800000},   {"navy", 0x000080},    {"olive", 0x808000},
-        {"orange", 0xffa500}, {"purple", 0x800080},    {"red", 0xff0000},     {"silver", 0xc0c0c0},
-        {"teal", 0x008080},   {"white", 0xffffff},     {"yellow", 0xffff00},
+        {"aqua", 0x00ffff},    {"black", 0x000000},    {"blue", 0x0000ff},      {"brown", 0xa52a2a},
+        {"cyan", 0x00ffff},    {"darkblue", 0x0000a0}, {"fuchsia", 0xff00ff},   {"green", 0x008000},
+        {"grey", 0x808080},    {"gray", 0x808080},     {"lightblue", 0xadd8e6}, {"lime", 0x00ff00},
+        {"magenta", 0xff00ff}, {"maroon", 0x800000},   {"navy", 0x000080},      {"olive", 0x808000},
+        {"orange", 0xffa500},  {"purple", 0x800080},   {"red", 0xff0000},       {"silver", 0xc0c0c0},
+        {"teal", 0x008080},    {"white", 0xffffff},    {"yellow", 0xffff00},
     };
     for (const auto& n : kNames)
         if (n.name == s)
@@ -70,19 +71,13 @@ bool BreaksAnywhere(char32_t c) {
 
 // Closing punctuation that must not start a line.
 bool NoLineStart(char32_t c) {
-    switch (c) {
-        case U'、': case U'。': case U'，': case U'．': case U'！': case U'？': case U'」': case U'』':
-        case U'）': case U'ー': case U'ゃ': case U'ゅ': case U'ょ': case U'っ': case U'ャ': case U'ュ':
-        case U'ョ': case U'ッ': case '!': case '?': case '.': case ',': case ')':
-            return true;
-        default:
-            return false;
-    }
+    static constexpr std::u32string_view kClosing = U"、。，．！？」』）ーゃゅょっャュョッ!?.,)";
+    return kClosing.find(c) != std::u32string_view::npos;
 }
 
 struct Scratch {
-    std::string plain;                 // the text without tags
-    std::vector<int> colourAt;         // per byte of `plain`: colour index or -1
+    std::string plain;          // the text without tags
+    std::vector<int> colourAt;  // per byte of `plain`: colour index or -1
     std::vector<ShapedGlyph> glyphs;
     std::vector<int> colourStack;
 };

@@ -17,7 +17,17 @@ class Font;
 class UiAtlas;
 
 // Text anchors, numbered as scene files write them: rows upper, middle, lower; columns left, centre, right.
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 struct GlyphQuad {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels from the box's top-left corner
@@ -27,10 +37,10 @@ struct GlyphQuad {
 
 struct TextBlock {
     std::vector<GlyphQuad> quads;
-    std::vector<Color> colours;  // from the colour tags
+    std::vector<Color> colours;   // from the colour tags
     float width = 0, height = 0;  // of the laid-out lines
     int lines = 0;
-    int missingGlyphs = 0;       // characters the font lacks (drawn as its .notdef box)
+    int missingGlyphs = 0;  // characters the font lacks (drawn as its .notdef box)
     std::uint64_t atlasGeneration = 0;
 };
 

@@ -116,8 +116,15 @@ const AtlasEntry& UiAtlas::SpriteEntry(const std::shared_ptr<Sprite>& sprite) {
             Place(picture->width, picture->height, x, y);
         }
         Blit(x, y, picture->width, picture->height, picture->pixels.data(), picture->width * 4);
-        slot.entry = {float(x) / float(size_), float(y) / float(size_), float(x + picture->width) / float(size_),
-                      float(y + picture->height) / float(size_), picture->width, picture->height, 0, 0, true};
+        slot.entry = {float(x) / float(size_),
+                      float(y) / float(size_),
+                      float(x + picture->width) / float(size_),
+                      float(y + picture->height) / float(size_),
+                      picture->width,
+                      picture->height,
+                      0,
+                      0,
+                      true};
     } else if (picture) {
         slot.own = picture;
         slot.entry.width = picture->width;

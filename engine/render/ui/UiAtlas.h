@@ -55,7 +55,7 @@ class UiAtlas {
     struct SpriteSlot {
         std::shared_ptr<Sprite> sprite;  // kept while it has a place here
         AtlasEntry entry;
-        std::shared_ptr<Texture> own;    // for a picture too big for the atlas
+        std::shared_ptr<Texture> own;  // for a picture too big for the atlas
     };
     std::unordered_map<const Sprite*, SpriteSlot> sprites_;
 };

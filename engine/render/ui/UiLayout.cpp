@@ -21,9 +21,19 @@ namespace engine {
 namespace {
 
 enum PartBit : std::uint32_t {
-    kRect = 1 << 0, kCanvas = 1 << 1, kScaler = 1 << 2, kGroup = 1 << 3, kView = 1 << 4, kLayout = 1 << 5,
-    kImage = 1 << 6, kText = 1 << 7, kSelectable = 1 << 8, kButton = 1 << 9, kToggle = 1 << 10,
-    kSlider = 1 << 11, kField = 1 << 12,
+    kRect = 1 << 0,
+    kCanvas = 1 << 1,
+    kScaler = 1 << 2,
+    kGroup = 1 << 3,
+    kView = 1 << 4,
+    kLayout = 1 << 5,
+    kImage = 1 << 6,
+    kText = 1 << 7,
+    kSelectable = 1 << 8,
+    kButton = 1 << 9,
+    kToggle = 1 << 10,
+    kSlider = 1 << 11,
+    kField = 1 << 12,
 };
 
 // Which kinds a component's dynamic type is; remembered per type.
@@ -164,7 +174,8 @@ UiLayout::GridCells UiLayout::Cells(SceneObject& o, const GridLayoutGroup& grid,
         c.gapY = std::max(c.gapY, kSpacing * s / 2);
         c.width = std::max(c.width, (width - float(c.columns - 1) * c.gapX) / float(c.columns));
         for (std::size_t i = 0; i < o.childCount(); ++i)
-            if (InFlow(*o.GetChild(i))) c.height = std::max(c.height, PreferredHeight(*o.GetChild(i), c.width, s));
+            if (InFlow(*o.GetChild(i)))
+                c.height = std::max(c.height, PreferredHeight(*o.GetChild(i), c.width, s));
     }
     c.blockWidth = float(c.columns) * c.width + float(c.columns - 1) * c.gapX;
     return c;
@@ -206,7 +217,8 @@ void UiLayout::Walk(Engine& engine, int width, int height, UiVisitor& visitor) {
         UiNode node;
         node.object = &o;
         node.rect = {0, 0, float(width), float(height)};
-        node.scale = scaler ? scaler->ScaleFor(width, height) : CanvasScale(kDefaultReference, 0.5f, width, height);
+        node.scale =
+            scaler ? scaler->ScaleFor(width, height) : CanvasScale(kDefaultReference, 0.5f, width, height);
         node.canvas = canvases[i];
         ApplyGroup(node, o);
         Visit(node, visitor);
@@ -260,8 +272,7 @@ float UiLayout::FlowHeight(SceneObject& o, float width, float scale) {
 
 float UiLayout::PreferredHeight(SceneObject& o, float width, float s) {
     const UiParts p = UiParts::Of(o);
-    if (auto* rt = p.rect; rt && rt->anchorMin.y == rt->anchorMax.y)
-        return rt->sizeDelta.y * s;
+    if (auto* rt = p.rect; rt && rt->anchorMin.y == rt->anchorMax.y) return rt->sizeDelta.y * s;
     float pad = kControlPadding * s;
     if (p.slider) {
         // The bar on top; what the slider holds (a value's label) below it.
@@ -279,7 +290,8 @@ float UiLayout::PreferredHeight(SceneObject& o, float width, float s) {
     }
     if (p.button) {
         float content = FlowHeight(o, width - 2 * pad, s) + 2 * pad;
-        if (float aspect = SpriteAspect(p); aspect > 0) return std::max(width / aspect, std::min(content, width));
+        if (float aspect = SpriteAspect(p); aspect > 0)
+            return std::max(width / aspect, std::min(content, width));
         return std::max(kControlHeight * s, content);
     }
     if (auto* t = p.text) {
@@ -300,7 +312,8 @@ float UiLayout::PreferredHeight(SceneObject& o, float width, float s) {
             for (std::size_t i = 0; i < o.childCount(); ++i) n += InFlow(*o.GetChild(i)) ? 1 : 0;
             float each = n > 0 ? (width - float(n - 1) * h->spacing * s) / float(n) : width;
             for (std::size_t i = 0; i < o.childCount(); ++i)
-                if (InFlow(*o.GetChild(i))) tallest = std::max(tallest, PreferredHeight(*o.GetChild(i), each, s));
+                if (InFlow(*o.GetChild(i)))
+                    tallest = std::max(tallest, PreferredHeight(*o.GetChild(i), each, s));
             return tallest;
         }
         if (auto* v = dynamic_cast<VerticalLayoutGroup*>(g)) {
@@ -383,8 +396,8 @@ void UiLayout::Visit(const UiNode& node, UiVisitor& visitor) {
         UiRect r;
         if (grid) {
             int col = slot % cells.columns, line = slot / cells.columns;
-            r = {gridLeft + float(col) * (cells.width + cells.gapX), content.y + float(line) * (cells.height + cells.gapY),
-                 cells.width, cells.height};
+            r = {gridLeft + float(col) * (cells.width + cells.gapX),
+                 content.y + float(line) * (cells.height + cells.gapY), cells.width, cells.height};
         } else if (row) {
             float gap = row->spacing * s;
             float each = flowCount > 0 ? (content.width - float(flowCount - 1) * gap) / float(flowCount) : 0;

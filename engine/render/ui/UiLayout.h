@@ -57,13 +57,13 @@ struct UiParts {
 
 struct UiNode {
     SceneObject* object = nullptr;
-    UiRect rect;               // pixels, origin top left
-    float alpha = 1;           // the canvas groups above multiplied
-    float scale = 1;           // pixels per canvas unit
-    bool interactable = true;  // no canvas group above says otherwise
-    bool raycasts = true;      // no canvas group above blocks raycasts off
-    bool flowed = false;       // placed by the default flow
-    bool panel = false;        // a view or a faded group filling its parent by default
+    UiRect rect;                     // pixels, origin top left
+    float alpha = 1;                 // the canvas groups above multiplied
+    float scale = 1;                 // pixels per canvas unit
+    bool interactable = true;        // no canvas group above says otherwise
+    bool raycasts = true;            // no canvas group above blocks raycasts off
+    bool flowed = false;             // placed by the default flow
+    bool panel = false;              // a view or a faded group filling its parent by default
     const Canvas* canvas = nullptr;  // the canvas it is drawn on
 };
 

@@ -58,7 +58,10 @@ float SliderFraction(const UiRect& r, float x, float scale) {
 class UiPainterVisitor : public UiVisitor {
   public:
     UiPainterVisitor(UiSystem& ui, UiDrawList& out)
-        : ui_(ui), out_(out), atlas_(ui.text_.atlas()), white_(atlas_.whiteUv()),
+        : ui_(ui),
+          out_(out),
+          atlas_(ui.text_.atlas()),
+          white_(atlas_.whiteUv()),
           time_(ui.engine_.time().unscaledTime) {}
 
     bool Enter(const UiNode& n) override {
@@ -71,9 +74,9 @@ class UiPainterVisitor : public UiVisitor {
         Color tint{1, 1, 1, 1};
         if (selectable) {
             bool disabled = !selectable->interactable || !n.interactable;
-            tint = disabled                             ? selectable->disabledColor
+            tint = disabled                           ? selectable->disabledColor
                    : ui_.pressed_.get() == selectable ? selectable->pressedColor
-                                                        : selectable->normalColor;
+                                                      : selectable->normalColor;
         }
         tint.a *= n.alpha;
 
@@ -96,7 +99,8 @@ class UiPainterVisitor : public UiVisitor {
     }
 
   private:
-    void Quad(const std::shared_ptr<Texture>& texture, UiRect r, float u0, float v0, float u1, float v1, Color c) {
+    void Quad(const std::shared_ptr<Texture>& texture, UiRect r, float u0, float v0, float u1, float v1,
+              Color c) {
         if (c.a <= 0.002f || r.width <= 0 || r.height <= 0) return;
         auto base = std::uint32_t(out_.vertices.size());
         out_.vertices.push_back({{r.x, r.y}, {u0, v0}, c});
@@ -122,7 +126,9 @@ class UiPainterVisitor : public UiVisitor {
         return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
     }
 
-    void Solid(const UiRect& r, Color c) { Quad(atlas_.texture(), r, white_.x, white_.y, white_.x, white_.y, c); }
+    void Solid(const UiRect& r, Color c) {
+        Quad(atlas_.texture(), r, white_.x, white_.y, white_.x, white_.y, c);
+    }
 
     void Frame(const UiRect& r, float border, Color edge, Color fill) {
         Solid(r, edge);
@@ -170,14 +176,17 @@ class UiPainterVisitor : public UiVisitor {
         Frame(b, std::max(1.0f, 3 * s), Times({0.3f, 0.3f, 0.35f, 1}, tint), Times({1, 1, 1, 1}, tint));
         float inset = box * 0.25f;
         if (toggle.isOn)
-            Solid({b.x + inset, b.y + inset, box - 2 * inset, box - 2 * inset}, Times({0.2f, 0.55f, 0.95f, 1}, tint));
+            Solid({b.x + inset, b.y + inset, box - 2 * inset, box - 2 * inset},
+                  Times({0.2f, 0.55f, 0.95f, 1}, tint));
     }
 
     void DrawInputField(const InputField& field, const UiRect& r, float s, Color tint) {
         bool focused = ui_.focused_.get() == &field;
         Frame(r, std::max(1.0f, (focused ? 4 : 2) * s),
-              Times(focused ? Color{0.2f, 0.55f, 0.95f, 1} : Color{0.45f, 0.45f, 0.5f, 1}, tint), Times({1, 1, 1, 1}, tint));
-        std::string_view shown = field.text.empty() ? std::string_view(field.placeholder) : std::string_view(field.text);
+              Times(focused ? Color{0.2f, 0.55f, 0.95f, 1} : Color{0.45f, 0.45f, 0.5f, 1}, tint),
+              Times({1, 1, 1, 1}, tint));
+        std::string_view shown =
+            field.text.empty() ? std::string_view(field.placeholder) : std::string_view(field.text);
         if (!field.text.empty() && (field.contentType == InputField::ContentType::Password ||
                                     field.contentType == InputField::ContentType::Pin)) {
             ui_.masked_.clear();
@@ -208,15 +217,17 @@ class UiPainterVisitor : public UiVisitor {
 
     void DrawText(const Text& text, const UiNode& n, Color colour) {
         if (text.text.empty() || colour.a <= 0) return;
-        TextAnchor anchor = n.flowed ? TextAnchor::MiddleCenter
-                                     : TextAnchor(std::clamp(text.alignment, 0, 8));
+        TextAnchor anchor =
+            n.flowed ? TextAnchor::MiddleCenter : TextAnchor(std::clamp(text.alignment, 0, 8));
         int column = int(anchor) % 3, row = int(anchor) / 3;
         TextStyle style;
         style.pixelSize = ui_.layout_.PixelSize(text.fontSize, n.scale);
         style.boxWidth = n.rect.width;
         style.anchor = TextAnchor(column);  // vertical placement below: one layout serves any box height
         const TextBlock& block = ui_.text_.Layout(&text, text.text, style);
-        float dy = row == 0 ? 0 : row == 1 ? std::round((n.rect.height - block.height) / 2) : n.rect.height - block.height;
+        float dy = row == 0   ? 0
+                   : row == 1 ? std::round((n.rect.height - block.height) / 2)
+                              : n.rect.height - block.height;
         Glyphs(block, n.rect.x, n.rect.y + dy, colour);
     }
 
@@ -314,8 +325,9 @@ UiSystem& UiSystem::Of(Engine& engine) {
     if (UiSystem* ui = Find(engine)) return *ui;
     std::shared_ptr<UiSystem> ui(new UiSystem(engine, OwnedByEngine{}));
     engine.AddPhaseHook(Phase::Input, [ui](Engine&) { ui->OnInput(); });
-    Renderer::Of(engine).SetUiPainter(
-        [raw = ui.get()](Engine&, int width, int height, UiDrawList& list) { raw->Paint(width, height, list); });
+    Renderer::Of(engine).SetUiPainter([raw = ui.get()](Engine&, int width, int height, UiDrawList& list) {
+        raw->Paint(width, height, list);
+    });
     return *ui;
 }
 
@@ -379,7 +391,8 @@ void UiSystem::Press(int finger, Vec2 point) {
     PointerEvent e{finger, point};
     hit.control->OnPointerDown(e);
     if (focused_ && hit.control != focused_.get()) focused_.Reset();
-    if (auto* slider = dynamic_cast<Slider*>(hit.control)) slider->SetNormalizedValue(SliderFraction(pressedRect_, point.x, pressedScale_));
+    if (auto* slider = dynamic_cast<Slider*>(hit.control))
+        slider->SetNormalizedValue(SliderFraction(pressedRect_, point.x, pressedScale_));
 }
 
 void UiSystem::Drag(int finger, Vec2 point) {
@@ -389,7 +402,8 @@ void UiSystem::Drag(int finger, Vec2 point) {
 }
 
 void UiSystem::Release(int finger, Vec2 point, bool cancelled) {
-    if (TouchOverUi(finger) && fingersEndedCount_ < fingersEnded_.size()) fingersEnded_[fingersEndedCount_++] = finger;
+    if (TouchOverUi(finger) && fingersEndedCount_ < fingersEnded_.size())
+        fingersEnded_[fingersEndedCount_++] = finger;
     Selectable* control = pressed_.get();
     if (!control || finger != pressedFinger_) return;
     pressed_.Reset();

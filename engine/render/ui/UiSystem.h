@@ -54,8 +54,8 @@ class UiSystem {
     struct OwnedByEngine {};
     UiSystem(Engine& engine, OwnedByEngine);
     struct Hit {
-        SceneObject* target = nullptr;   // topmost raycast target under the point
-        Component* control = nullptr;    // the control it belongs to (itself or a parent)
+        SceneObject* target = nullptr;  // topmost raycast target under the point
+        Component* control = nullptr;   // the control it belongs to (itself or a parent)
         UiRect controlRect;
         float scale = 1;
         bool interactable = false;

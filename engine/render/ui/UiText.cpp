@@ -25,7 +25,8 @@ const TextBlock& UiText::Layout(const void* owner, std::string_view text, const 
     auto [it, added] = entries_.try_emplace(owner);
     Entry& e = it->second;
     e.lastUsed = frame_;
-    if (added || e.text != text || !SameStyle(e.style, style) || e.block.atlasGeneration != atlas_.generation()) {
+    if (added || e.text != text || !SameStyle(e.style, style) ||
+        e.block.atlasGeneration != atlas_.generation()) {
         e.text.assign(text);
         e.style = style;
         LayoutText(*font_, atlas_, text, style, e.block);
