@@ -196,4 +196,9 @@ TEST_F(Painting, ATornPictureIsReportedOnceAndTheScreenStillDraws) {
         reports += entry.message.find("Pictures/torn") != std::string::npos ? 1 : 0;
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(Split(list, ui.text().atlas().whiteUv()).glyphs.size(), glyphs) << "every text still draws";
+    // A picture no one shows any more is let go.
+    e.Find("Canvas/Play")->GetComponent<Image>()->sprite.reset();
+    sprite.reset();
+    for (int i = 0; i < 120; ++i) Paint();
+    EXPECT_EQ(ui.text().atlas().spriteCount(), 0u);
 }

@@ -133,6 +133,10 @@ const AtlasEntry& UiAtlas::SpriteEntry(const std::shared_ptr<Sprite>& sprite) {
     return (sprites_[sprite.get()] = std::move(slot)).entry;
 }
 
+void UiAtlas::ReleaseUnusedSprites() {
+    std::erase_if(sprites_, [](const auto& entry) { return entry.second.sprite.use_count() == 1; });
+}
+
 std::shared_ptr<Texture> UiAtlas::SpriteTexture(const std::shared_ptr<Sprite>& sprite) {
     if (!sprite) return nullptr;
     SpriteEntry(sprite);

@@ -39,6 +39,10 @@ class UiAtlas {
     std::shared_ptr<Texture> SpriteTexture(const std::shared_ptr<Sprite>& sprite);
 
     std::uint64_t rasterisedGlyphs() const { return rasterised_; }
+    // Lets go of the sprites no one else holds any more (their own textures with them; their place in
+    // the atlas comes back when it starts again).
+    void ReleaseUnusedSprites();
+    std::size_t spriteCount() const { return sprites_.size(); }
 
   private:
     bool Place(int w, int h, int& x, int& y);

@@ -344,6 +344,7 @@ void UiSystem::Paint(int width, int height, UiDrawList& out) {
     UiPainterVisitor painter(*this, out);
     layout_.Walk(engine_, width, height, painter);
     text_.EndFrame();
+    if (++paints_ % 120 == 0) text_.atlas().ReleaseUnusedSprites();
 }
 
 void UiSystem::ScreenSize(int& width, int& height) const {

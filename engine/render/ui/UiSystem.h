@@ -73,6 +73,7 @@ class UiSystem {
     UiLayout layout_{text_};
     int hook_ = 0;
     int paintedWidth_ = 0, paintedHeight_ = 0;
+    std::uint64_t paints_ = 0;
 
     Ref<Selectable> pressed_;
     int pressedFinger_ = 0;
