@@ -31,7 +31,7 @@ run: build
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
 	@echo "== $(BUILD)/bench/bench_render with 4 rasteriser threads"
-	@LP_NUM_THREADS=4 $(BUILD)/bench/bench_render --benchmark_filter=Frame_ --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	@LP_NUM_THREADS=4 $(BUILD)/bench/bench_render --benchmark_filter="Frame_|Over" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 clean:
 	rm -rf build build-san

@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -140,7 +141,10 @@ struct Screen {
             }
         });
     }
-    ~Screen() { engine.reset(); }
+    ~Screen() {
+        window->MakeCurrent();  // its GL objects go with its own context
+        engine.reset();
+    }
 
     // A new camera picture, as every camera frame brings.
     void NextPicture() {
@@ -179,6 +183,35 @@ void BM_CameraPictureOnlyFrame_1280x720(benchmark::State& state) {
 }
 BENCHMARK(BM_ArSceneFrame_1280x720)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CameraPictureOnlyFrame_1280x720)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The two frames above taken in turns, so that a busy machine slows both alike: the ratio of the AR
+// scene's frame to its peer's.
+void BM_ArSceneOverCameraPicture_1280x720(benchmark::State& state) {
+    Screen scene(1280, 720, true), peer(1280, 720, false);
+    using Clock = std::chrono::steady_clock;
+    double sceneSeconds = 0, peerSeconds = 0;
+    auto timed = [](Screen& s) {
+        s.window->MakeCurrent();
+        auto start = Clock::now();
+        s.Frame();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    for (int i = 0; i < 5; ++i) {
+        timed(scene);
+        timed(peer);
+    }
+    for (auto _ : state) {
+        sceneSeconds += timed(scene);
+        peerSeconds += timed(peer);
+    }
+    const double n = double(state.iterations());
+    state.counters["scene_ms"] = sceneSeconds / n * 1000;
+    state.counters["peer_ms"] = peerSeconds / n * 1000;
+    state.counters["ratio"] = peerSeconds > 0 ? sceneSeconds / peerSeconds : 0;
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    state.SetLabel(threads ? std::string("LP_NUM_THREADS=") + threads : "all rasteriser threads");
+}
+BENCHMARK(BM_ArSceneOverCameraPicture_1280x720)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The picture-update step of the frames above, on its own, is not what the frame costs; the peer frame
 // is, so the ratio of the two is the AR scene's price over showing the camera.

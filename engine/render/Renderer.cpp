@@ -143,7 +143,11 @@ void Renderer::CollectCamera(Camera& camera) {
         const Transform& t = o.transform();
         glm::mat4 world = glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation()) *
                           glm::scale(glm::mat4(1), t.lossyScale());
-        glm::mat3 normalWorld = glm::transpose(glm::inverse(glm::mat3(world)));
+        // A flattened object (a scale of 0 on an axis, as a tween to nothing leaves it) has no inverse;
+        // its own matrix keeps the normals finite.
+        const glm::mat3 linear(world);
+        const float det = glm::determinant(linear);
+        glm::mat3 normalWorld = std::abs(det) > 1e-12f ? glm::transpose(glm::inverse(linear)) : linear;
         for (int i = 0; i < int(mesh.primitives.size()); ++i) {
             if (mesh.primitives[i].indices.empty()) continue;
             const Material& m = *r->materials[std::min<std::size_t>(i, r->materials.size() - 1)];

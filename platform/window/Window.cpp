@@ -13,6 +13,12 @@
 #include "engine/render/ui/UiSystem.h"
 #include "platform/gl/GlBackend.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// SDL keeps a D-Bus connection (screen saver, input methods) that only SDL_Quit closes, and video
+// stays up for the whole run: not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 namespace platform {
 
 namespace {
@@ -152,6 +158,8 @@ bool Window::Attach(engine::Engine& engine) {
 void Window::Swap() {
     SDL_GL_SwapWindow(window_);
 }
+
+void Window::MakeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
 
 void Window::UpdateSize(engine::Engine& engine) {
     int w = 0, h = 0;

@@ -60,6 +60,8 @@ class Window {
     bool headless() const { return headless_; }
     const std::string& videoDriver() const { return driver_; }
     void Swap();
+    // Makes this window's GL context the current one (for a process that draws more than one).
+    void MakeCurrent();
 
   private:
     struct Finger {

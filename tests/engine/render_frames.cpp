@@ -1,6 +1,7 @@
 // Cameras' projection math and what the renderer collects each frame, without a GPU.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <glm/geometric.hpp>
 
 #include "engine/core/Engine.h"
@@ -108,7 +109,7 @@ TEST(RenderFrames, CamerasByDepthSeeTheirLayersOpaqueFirstBlendedBackToFront) {
 
     AddShape(e, "Near glass", {0, 0, 2}, 0, {1, 1, 1, 0.5f});
     AddShape(e, "Far glass", {0, 0, 6}, 0, {1, 1, 1, 0.5f});
-    AddShape(e, "Card model", {0, 0, 4}, 0);
+    AddShape(e, "Card model", {0, 0, 4}, 0)->object().transform().localScale = {1, 0, 1};  // flattened
     AddShape(e, "Held model", {0, 0, 1}, 11);
     auto* hidden = AddShape(e, "Switched off", {0, 0, 3}, 0);
     hidden->SetEnabled(false);
@@ -125,6 +126,9 @@ TEST(RenderFrames, CamerasByDepthSeeTheirLayersOpaqueFirstBlendedBackToFront) {
     EXPECT_NEAR(f.items[first.firstItem + 1].distance, 6, 1e-4);
     EXPECT_NEAR(f.items[first.firstItem + 2].distance, 2, 1e-4);
     // The held-content camera draws over it, keeping its picture.
+    for (const DrawItem& item : f.items)
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r) ASSERT_TRUE(std::isfinite(item.normalWorld[c][r]));
     const CameraPass& second = f.passes[1];
     EXPECT_EQ(second.clear, CameraClearFlags::Depth);
     ASSERT_EQ(second.itemCount, 1u);

@@ -34,12 +34,12 @@ std::unique_ptr<Session> Session::Open(const SessionOptions& options, std::strin
     s->engine_->SetPrefs(s->prefs_.get());
     StartContentServices();
     RegisterContentComponents();
+    AddScreenCommands();
     RegisterQuizComponents();
     AddQuizCommands();
     RegisterArComponents();
     AddArCommands();
     AddCameraCommands();
-    AddScreenCommands();
     StartCameraFromSettings(*s);
     if (!StartApp(*s->engine_, options.startScene)) {
         error = "the scene '" + options.startScene + "' could not be loaded (see the log above)";

@@ -1,7 +1,9 @@
 // quorrel: the command-line front end.
 //   quorrel play [--scene NAME] [--script FILE] [--data DIR] [--settings FILE] [--camera SOURCE]
-//                [--calibration FILE] [--render DIR]
-//   quorrel demo [--settings FILE] [--render DIR]
+//                [--calibration FILE]
+//   quorrel demo [--settings FILE]
+//
+//   play and demo take --render DIR too: every printed screen drawn and written as a numbered PNG.
 //   quorrel app [--camera SOURCE] [--data DIR] [--settings FILE] [--scene NAME] [--size WxH]
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -167,13 +169,14 @@ int main(int argc, char** argv) {
                      "file or device:N");
     play->add_option("--calibration", options.calibrationFile, "The camera's OpenCV calibration file");
 
-    std::string renderFolder;
-    play->add_option("--render", renderFolder, "Draw every printed screen and write it as a numbered PNG here");
 
     SessionOptions demoOptions;
     auto* demo = app.add_subcommand("demo", "Walk through the start-up road of a new device");
     demo->add_option("--settings", demoOptions.settingsFile, "Settings file");
-    demo->add_option("--render", renderFolder, "Draw every printed screen and write it as a numbered PNG here");
+
+    std::string renderFolder;
+    for (CLI::App* drawn : {play, demo})
+        drawn->add_option("--render", renderFolder, "Draw every printed screen and write it as a numbered PNG here");
 
     AppWindowOptions appOptions;
     std::string size = "540x960";
