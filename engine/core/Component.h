@@ -29,6 +29,7 @@ public:
     const std::string& name() const;
 
     bool enabled() const { return enabled_; }
+    bool destroyed() const { return destroyed_; }  // destroyed, awaiting removal from its object
     void SetEnabled(bool enabled);
     bool IsActiveAndEnabled() const;
 

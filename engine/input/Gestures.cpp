@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/reflect/Registry.h"
+#include "engine/render/ui/UiSystem.h"
 
 namespace engine {
 namespace {
@@ -103,6 +104,19 @@ void Vec2Event::Invoke(Vec2 value) const {
     for (auto& l : listenersCopy) l(value);
 }
 
+// The touches of the scene's gestures: a finger that began on the UI belongs to the UI (dragging a
+// slider turns no model).
+static const std::vector<Touch>& SceneTouches(Engine& e) {
+    const auto& all = e.input().touches();
+    UiSystem* ui = all.empty() ? nullptr : UiSystem::Find(e);
+    if (!ui) return all;
+    static thread_local std::vector<Touch> kept;
+    kept.clear();
+    for (const Touch& t : all)
+        if (!ui->TouchOverUi(t.fingerId)) kept.push_back(t);
+    return kept;
+}
+
 // ---- PinchScale ----
 
 void PinchScale::Describe(Schema<PinchScale>& s) {
@@ -110,7 +124,7 @@ void PinchScale::Describe(Schema<PinchScale>& s) {
 }
 
 void PinchScale::Update() {
-    float ratio = PinchRatio(engine().input().touches());
+    float ratio = PinchRatio(SceneTouches(engine()));
     if (ratio != 1) pendingLog_ += std::log(ratio) * sensitivity;
     if (pendingLog_ == 0) return;
     float step = pendingLog_ * DampenFactor(dampening, engine().time().deltaTime);
@@ -190,7 +204,7 @@ void FingerUpdate::Describe(Schema<FingerUpdate>& s) {
 }
 
 void FingerUpdate::Update() {
-    const auto& touches = engine().input().touches();
+    const auto& touches = SceneTouches(engine());
     int n = FingerCount(touches);
     if (n == 0 || (requiredFingerCount > 0 && n != requiredFingerCount)) return;
     onDelta.Invoke(FingerDelta(touches) * multiplier);

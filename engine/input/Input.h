@@ -20,6 +20,12 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+// What a UI control is told when a touch presses, releases or clicks it.
+struct PointerEvent {
+    int fingerId = 0;
+    Vec2 position{0, 0};  // screen pixels, origin top left
+};
+
 class Input {
 public:
     // Queue for the next frame.

@@ -8,7 +8,7 @@ void CanvasGroup::Describe(Schema<CanvasGroup>& s) {
 }
 
 void Canvas::Describe(Schema<Canvas>& s) {
-    s.field("sortingOrder", &Canvas::sortingOrder);
+    s.field("sortingOrder", &Canvas::sortingOrder).field("background", &Canvas::background);
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/math/Math.h"
 #include "engine/reflect/Schema.h"
 
 namespace engine {
@@ -20,6 +21,7 @@ class Canvas : public Component {
     static void Describe(Schema<Canvas>& s);
 
     int sortingOrder = 0;
+    Color background{0, 0, 0, 0};  // painted under the canvas's objects; transparent lets the cameras show
 };
 
 }  // namespace engine

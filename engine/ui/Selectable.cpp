@@ -7,6 +7,8 @@ namespace engine {
 
 void Selectable::Describe(Schema<Selectable>& s) {
     s.field("interactable", &Selectable::interactable).op("SetInteractable", &Selectable::SetInteractable);
+    s.field("normalColor", &Selectable::normalColor).field("pressedColor", &Selectable::pressedColor);
+    s.field("disabledColor", &Selectable::disabledColor);
 }
 
 bool Interactable(const Component& c) {

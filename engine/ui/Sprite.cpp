@@ -115,6 +115,31 @@ std::shared_ptr<Sprite> Sprite::FromFile(const fs::path& file, std::string name,
     return sprite;
 }
 
+std::shared_ptr<Texture> LoadSpritePicture(const Sprite& sprite, std::string& error) {
+    if (sprite.picture) return sprite.picture;
+    if (sprite.file.empty()) {
+        error = "the sprite has neither pixels nor a file";
+        return nullptr;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, sprite.file.c_str())) {
+        error = fmt::format("{} is not a readable PNG: {}", sprite.file.string(), image.message);
+        png_image_free(&image);
+        return nullptr;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    auto picture = std::make_shared<Texture>(int(image.width), int(image.height));
+    if (!png_image_finish_read(&image, nullptr, picture->pixels.data(), 0, nullptr)) {
+        error = fmt::format("{} is a broken PNG: {}", sprite.file.string(), image.message);
+        png_image_free(&image);
+        return nullptr;
+    }
+    sprite.picture = picture;
+    return picture;
+}
+
 void Sprite::ClearCache() {
     Cache().clear();
 }

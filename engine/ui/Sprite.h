@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/reflect/Codec.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
@@ -21,7 +22,13 @@ struct Sprite {
     std::string path;            // the resource path it was loaded by
     std::filesystem::path file;  // the file it came from
     int width = 0, height = 0;   // from the header of a PNG; 0 when unknown
+    // The decoded picture, when whoever made the sprite already has it (a picture from a content pack).
+    mutable std::shared_ptr<Texture> picture;
 };
+
+// The sprite's pixels: its `picture`, or its file decoded (PNG or JPEG) and kept in `picture`.
+// Null with `error` set when the file cannot be read.
+std::shared_ptr<Texture> LoadSpritePicture(const Sprite& sprite, std::string& error);
 
 // A resource path; null or "" reads as none. A missing resource fails the load with a clear error.
 template <>

@@ -6,6 +6,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/SceneLoader.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -25,6 +26,8 @@ void RegisterUiComponents() {
     r.Add<InputField>("InputField");
     r.Add<CanvasGroup>("CanvasGroup");
     r.Add<Canvas>("Canvas");
+    r.Add<CanvasScaler>("CanvasScaler");
+    r.Add<RectTransform>("RectTransform");
     r.Add<HorizontalLayoutGroup>("HorizontalLayoutGroup");
     r.Add<VerticalLayoutGroup>("VerticalLayoutGroup");
     r.Add<GridLayoutGroup>("GridLayoutGroup");

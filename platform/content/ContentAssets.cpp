@@ -73,6 +73,10 @@ std::shared_ptr<Texture> DecodePng(std::span<const std::byte> bytes, const std::
     texture->sprite->path = name;
     texture->sprite->width = texture->width;
     texture->sprite->height = texture->height;
+    // The drawn UI takes the pixels from the sprite: a picture from a pack has no file to read.
+    auto picture = std::make_shared<engine::Texture>(texture->width, texture->height);
+    picture->pixels = texture->rgba;
+    texture->sprite->picture = std::move(picture);
     return texture;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/input/Gestures.h"
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ui/UiSystem.h"
 #include "platform/gl/GlBackend.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -149,6 +150,7 @@ bool Window::Attach(engine::Engine& engine) {
         return false;
     }
     engine::Renderer::Of(engine).SetBackend(std::move(backend));
+    engine::UiSystem::Of(engine);  // the screens drawn and tapped
     UpdateSize(engine);
     return true;
 }

@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ui/UiSystem.h"
 #include "platform/window/Window.h"
 #include "tools/quorrel/Player.h"
 
@@ -98,6 +99,7 @@ std::string Touch(Player& p, const std::string& rest) {
     const engine::Screen& screen = p.engine().screen();
     if (x < 0 || y < 0 || x >= float(screen.width) || y >= float(screen.height))
         return fmt::format("({}, {}) is off the {}x{} screen", xs, ys, screen.width, screen.height);
+    engine::UiSystem::Of(p.engine());  // the tap reaches the screen's controls even when nothing is drawn
     engine::Input& input = p.engine().input();
     engine::Touch t;
     t.position = {x, y};
