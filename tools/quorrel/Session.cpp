@@ -33,6 +33,9 @@ std::unique_ptr<Session> Session::Open(const SessionOptions& options, std::strin
     }
     s->prefs_ = engine::PrefStore::OpenInFolder(s->dataFolder_);
     s->engine_ = std::make_unique<engine::Engine>();
+    // The front end is a portrait phone: the text screen, `touch` and the drawn pictures share one layout.
+    s->engine_->screen().SetResolution(540, 960, false);
+    s->engine_->screen().orientation = engine::ScreenOrientation::Portrait;
     s->engine_->SetPrefs(s->prefs_.get());
     StartContentServices();
     RegisterContentComponents();
