@@ -25,13 +25,15 @@ namespace {
 
 class FrontendAr : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = frontendtest::TestFolder("quorrel-frontend-ar");
+    void SetUp() override { Open({}); }
+    // `dataOption` is what the user typed after --data; the device is prepared in `dir` / "data".
+    void Open(const fs::path& dataOption) {
+        if (dir.empty()) dir = frontendtest::TestFolder("quorrel-frontend-ar");
         const fs::path data = dir / "data";
         frontendtest::PrepareDinosaurDevice(data);
         engine::Settings::Reset();
         SessionOptions options;
-        options.dataFolder = data.string();
+        options.dataFolder = dataOption.empty() ? data.string() : dataOption.string();
         options.startScene = "ARScene - Quorrel";
         std::string error;
         session = Session::Open(options, error);
@@ -39,6 +41,7 @@ class FrontendAr : public ::testing::Test {
         player = std::make_unique<Player>(*session);
     }
     void TearDown() override {
+        if (!startFolder.empty()) fs::current_path(startFolder);
         player.reset();
         session.reset();
         engine::Paths::ResetOverrides();
@@ -51,11 +54,33 @@ class FrontendAr : public ::testing::Test {
     engine::SceneObject* Object(const std::string& path) { return session->engine().Find(path); }
 
     fs::path dir;
+    fs::path startFolder;  // set when a test changes the working folder
     std::unique_ptr<Session> session;
     std::unique_ptr<Player> player;
 };
 
 constexpr const char* kTrex = "1:DynamicImageTarget-Tyrannosaurus";
+
+// `--data runs/a` given from a working folder: the cards still come from the pair in that folder.
+class FrontendArRelativeData : public FrontendAr {
+  protected:
+    void SetUp() override {
+        dir = frontendtest::TestFolder("quorrel-frontend-ar");
+        startFolder = fs::current_path();
+        fs::current_path(dir);
+        Open("data");
+    }
+};
+
+TEST_F(FrontendArRelativeData, ARelativeDataFolderStillLoadsTheDownloadedCards) {
+    EXPECT_EQ(session->dataFolder(), (dir / "data").string());
+    fs::current_path(startFolder);  // later changes of the working folder do not matter
+    ASSERT_EQ(Run("expect text \"Tyrannosaurus: no pose\""), "") << Screen();
+    ASSERT_EQ(Run("frames 2"), "");
+    ASSERT_EQ(Run("card show Tyrannosaurus"), "");
+    EXPECT_EQ(Run(std::string("expect active \"") + kTrex + "/GestureHolder/Tyrannosaurus\""), "")
+        << Screen();
+}
 
 TEST_F(FrontendAr, CardsArePlacedPinchedTurnedHeldAndReset) {
     // The AR forms of expect work before any other AR command has run.
