@@ -78,7 +78,10 @@ void ImageTargetLoader::Start() {
 }
 
 void ImageTargetLoader::OnDestroy() {
-    if (auto* ar = TrackingController::Find(engine())) ar->onStarted.Remove(startedId_);
+    if (auto* ar = TrackingController::Find(engine())) {
+        ar->onStarted.Remove(startedId_);
+        dataSets_.DestroyAll(ar->imageTracker());
+    }
     if (instance.get() == this) instance.Reset();
 }
 
@@ -195,6 +198,7 @@ void ImageTargetLoader::LoadDatasets() {
     auto& tracker = ar.imageTracker();
     for (const auto& path : dataSetFilePaths) {
         platform::DataSet* dataSet = tracker.CreateDataSet();
+        dataSets_.Add(dataSet);
         if (!dataSet->Load(path, platform::StorageType::Absolute)) {
             engine::Log::Error("<color=yellow>Failed to load dataset: '" + path + "'</color>");
             tracker.DestroyDataSet(dataSet, false);
@@ -213,7 +217,7 @@ void ImageTargetLoader::LoadDatasets() {
             card.SetName(std::to_string(counter) + ":DynamicImageTarget-" + target->targetName());
             const ImageTargetData::Item* item =
                 imageTargetData ? imageTargetData->Find(target->targetName()) : nullptr;
-            PrepareCard(card, target->targetName(), 5, false, item ? item->persistentstatus : true);
+            PrepareCard(card, target->targetName(), 5, false, item && item->persistentstatus);
         }
     }
 }
@@ -228,6 +232,8 @@ void ImageTargetLoader::PrepareCard(engine::SceneObject& card, const std::string
     loadAddressablePrefab = loader;
 
     const ImageTargetData::Item* item = imageTargetData ? imageTargetData->Find(targetName) : nullptr;
+    // A card without a record has no content: there is nothing to hold in front of the camera.
+    if (!item && !fromImage) engine().Destroy(pot);
     if (item) {
         engine::Ref<LoadAddressablePrefabIT> self(loader);
         loader->prefabReference = item->assetreference;
@@ -281,6 +287,7 @@ engine::Routine ImageTargetLoader::CreateImageTargetFromSideloadedTexture() {
                                 item.imagetargetname))
             continue;
         platform::DataSet* dataSet = tracker.CreateDataSet();
+        dataSets_.Add(dataSet);
         platform::ImageTarget* target = dataSet->CreateTrackable(source, item.gameobjectname);
         if (!target) continue;
         engine::SceneObject& card = target->object();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ar/ImageTargetData.h"
+#include "ar/ArSupport.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -58,6 +59,7 @@ class ImageTargetLoader : public engine::Component {
     void PrepareCard(engine::SceneObject& card, const std::string& targetName, float multiplier,
                      bool fromImage, bool persistent);
     int startedId_ = 0;
+    artools::OwnedDataSets dataSets_;
     bool startedSeen_ = false;
     std::uint64_t framesAtStart_ = 0;
 };

@@ -10,6 +10,7 @@
 
 #include "ar/ModelScriptableObject.h"
 #include "engine/audio/AudioMixer.h"
+#include "ar/ArSupport.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/reflect/Schema.h"
@@ -36,6 +37,7 @@ class SeriesDatasetLoader : public engine::Component {
 
   private:
     int startedId_ = 0;
+    artools::OwnedDataSets dataSets_;
 };
 
 class LocalDataSetLoader : public SeriesDatasetLoader {

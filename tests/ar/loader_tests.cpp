@@ -113,7 +113,7 @@ TEST_F(LoaderWorld, OnlyTheProductsDatasetsBecomeNumberedCards) {
     e().Frame();
     EXPECT_NE(lion.GetComponent<PersistentObjectTrackable>(), nullptr);
     EXPECT_EQ(zebra.GetComponent<PersistentObjectTrackable>(), nullptr);  // removed: it does not hold
-    EXPECT_NE(owl.GetComponent<PersistentObjectTrackable>(), nullptr);
+    EXPECT_EQ(owl.GetComponent<PersistentObjectTrackable>(), nullptr) << "no record: nothing to hold";
     for (auto* card : {&lion, &zebra, &owl}) {
         ASSERT_EQ(card->childCount(), 1u);
         EXPECT_NE(card->GetChild(0)->GetComponent<engine::ScaleConstraint>(), nullptr);
@@ -123,6 +123,50 @@ TEST_F(LoaderWorld, OnlyTheProductsDatasetsBecomeNumberedCards) {
     EXPECT_EQ(lion.GetComponent<LoadAddressablePrefabIT>()->prefabReference, "qw_dinosaurs/Tyrannosaurus");
     EXPECT_EQ(owl.GetComponent<LoadAddressablePrefabIT>()->prefabReference, "");
     EXPECT_EQ(owl.GetComponent<platform::TrackingEventHandler>()->onTargetFound.GetPersistentEventCount(), 0);
+}
+
+TEST_F(LoaderWorld, ACardWithoutARecordIsNeverHeld) {
+    CopyFixturePair(datasets(), "tandrel");
+    AddCamera();
+    auto* manager = AddManager();
+    AddLoader();
+    e().Frame();
+    e().Frame();
+    e().Frame();
+    Show("Owl", S::NoPose);
+    Show("Owl", S::Tracked);
+    Show("Owl", S::NoPose);
+    EXPECT_EQ(manager->persistentObject.get(), nullptr);
+    EXPECT_EQ(Target("Owl")->object().childCount(), 1u) << "its holder stays on the card";
+    EXPECT_FALSE(manager->resetButton->activeSelf());
+}
+
+// Each visit to an AR scene loads its datasets again: the tracker, which outlives scenes, holds only
+// those of the scene that is loaded.
+TEST_F(LoaderWorld, TheDatasetsOfAnUnloadedSceneLeaveTheTracker) {
+    CopyFixturePair(datasets(), "tandrel");
+    CopyFixturePair(dir / "assets" / "streaming" / "Tracking", "Space");
+    e().prefs().SetString(engine::PrefSpace::App, "buttonName", "Space");
+    e().scenes().AddProvider([](const std::string& name) -> std::optional<std::string> {
+        if (name == "Other") return std::string(R"({"objects":[{"name":"Nothing"}]})");
+        if (name != "ARTest") return std::nullopt;
+        return std::string(R"({"objects":[
+            {"name":"AR Camera","components":[{"type":"TrackingCamera"}]},
+            {"name":"Downloads","components":[{"type":"DownloadManager"}]},
+            {"name":"Loader","components":[{"type":"ImageTargetLoader"}]},
+            {"name":"Series","components":[{"type":"LocalDataSetLoader"}]}]})");
+    });
+    for (int visit = 1; visit <= 3; ++visit) {
+        SCOPED_TRACE(visit);
+        ASSERT_TRUE(e().scenes().LoadSceneNow("ARTest"));
+        ASSERT_TRUE(e().RunUntil([&] { return ar().imageTracker().GetDataSets().size() >= 2; }, 1));
+        e().RunFor(0.2);
+        EXPECT_EQ(ar().imageTracker().GetDataSets().size(), 2u);
+        EXPECT_EQ(CardNames().size(), 6u);
+        ASSERT_TRUE(e().scenes().LoadSceneNow("Other"));
+        e().Frame();
+        EXPECT_TRUE(ar().imageTracker().GetDataSets().empty());
+    }
 }
 
 TEST_F(LoaderWorld, DatasetNamesAreStrippedTwiceAndEachNumbersItsOwnTargets) {
