@@ -194,6 +194,7 @@ TEST_F(LoaderWorld, ACorruptDatasetIsLoggedAndSkipped) {
         WriteText(datasets() / "tandrel_bad.dat", bytes.substr(0, bytes.size() / 2));
     }
     WriteText(datasets() / "tandrel_foreign.xml", "<html>not a dataset</html>");
+    WriteText(datasets() / "tandrel_foreign.dat", "not a dataset either");
     AddCamera();
     AddManager();
     AddLoader();
@@ -337,6 +338,66 @@ TEST_F(LoaderWorld, AFailedDownloadIsRetriedAfterABackOff) {
     CopyFixturePair(storeRoot / "Tandrel" / "datasets", "tandrel");
     ASSERT_TRUE(Pump([&] { return !ar().Targets().empty(); }));
     EXPECT_FALSE(Logged("trying again in 4 s"));
+}
+
+// A half pair left on the device and a pair that does not load are both fetched again; a store that
+// keeps serving a broken pair is asked once, not in a loop.
+TEST_F(LoaderWorld, AHalfOrDamagedPairIsFetchedAgainOnce) {
+    StartStore();
+    e().scenes().AddProvider([](const std::string& name) -> std::optional<std::string> {
+        if (name != "ARTest") return std::nullopt;
+        return std::string(R"({"objects":[
+            {"name":"AR Camera","components":[{"type":"TrackingCamera"}]},
+            {"name":"Downloads","components":[{"type":"DownloadManager"}]},
+            {"name":"Loader","components":[{"type":"ImageTargetLoader"}]}]})");
+    });
+    auto hasCards = [&] { return !ar().Targets().empty(); };
+    const std::string good = *engine::ReadFile(storeRoot / "Tandrel/datasets/tandrel.dat");
+    struct Case {
+        const char* what;
+        bool withDat;
+    } cases[] = {{"a lone .xml", false}, {"a .dat that does not load", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(datasets());
+        CopyFixturePair(datasets(), "tandrel");
+        if (c.withDat)
+            WriteText(datasets() / "tandrel.dat", good.substr(0, good.size() / 2));
+        else
+            fs::remove(datasets() / "tandrel.dat");
+        ASSERT_TRUE(e().scenes().LoadSceneNow("ARTest"));
+        ASSERT_TRUE(Pump(hasCards));
+        EXPECT_EQ(engine::ReadFile(datasets() / "tandrel.dat"), good);
+        EXPECT_EQ(CardNames().front(), "1:DynamicImageTarget-Lion");
+    }
+    EXPECT_TRUE(Logged("has no .dat beside it; it is not loaded"));
+    EXPECT_TRUE(Logged("The dataset \"tandrel\" is damaged; downloading it again"));
+
+}
+
+TEST_F(LoaderWorld, APairTheStoreServesDamagedIsFetchedAgainOnlyOnce) {
+    StartStore();
+    e().scenes().AddProvider([](const std::string& name) -> std::optional<std::string> {
+        if (name != "ARTest") return std::nullopt;
+        return std::string(R"({"objects":[
+            {"name":"AR Camera","components":[{"type":"TrackingCamera"}]},
+            {"name":"Downloads","components":[{"type":"DownloadManager"}]},
+            {"name":"Loader","components":[{"type":"ImageTargetLoader"}]}]})");
+    });
+    CopyFixturePair(datasets(), "tandrel");
+    WriteText(datasets() / "tandrel.dat", "broken");
+    WriteText(storeRoot / "Tandrel/datasets/tandrel.dat", "broken too");
+    ASSERT_TRUE(e().scenes().LoadSceneNow("ARTest"));
+    ASSERT_TRUE(Pump([&] { return engine::ReadFile(datasets() / "tandrel.dat") == "broken too"; }));
+    e().RunFor(2);
+    auto count = [&](std::string_view text) {
+        int n = 0;
+        for (auto& entry : engine::Log::Since(logFrom)) n += entry.message.find(text) != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(count("is damaged; downloading it again"), 1);
+    EXPECT_EQ(count("Loading datasets..."), 2) << "the reloaded scene tried once more, then stopped";
+    EXPECT_TRUE(ar().Targets().empty());
 }
 
 // ---- built-in datasets ----
