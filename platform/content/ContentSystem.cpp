@@ -12,6 +12,8 @@
 #include <system_error>
 #include <type_traits>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/config/Settings.h"
 #include "engine/core/Engine.h"
@@ -167,6 +169,7 @@ void ContentSystem::SetHost(std::string hostUrl) {
     if (hostUrl == host_) return;
     host_ = std::move(hostUrl);
     catalog_.reset();
+    hostCatalogText_.clear();
     if (catalogRequest_) {
         catalogRequest_->on_complete = nullptr;
         catalogRequest_.reset();
@@ -225,6 +228,67 @@ bool ContentSystem::UseCatalogCopy() {
     return true;
 }
 
+void ContentSystem::KeepCatalogCopy() {
+    if (hostCatalogText_.empty()) return;
+    using Json = nlohmann::json;
+    Json fresh = Json::parse(hostCatalogText_, nullptr, false);
+    if (fresh.is_discarded()) return;
+    Json kept;
+    if (auto text = engine::ReadFile(CatalogCopyPath())) kept = Json::parse(*text, nullptr, false);
+    auto cached = [](const Json& b) {
+        std::error_code ec;
+        auto size = fs::file_size(
+            BundlesFolder() / (b.value("name", "") + "." + b.value("sha256", "") + ".zip"), ec);
+        return !ec && static_cast<std::int64_t>(size) == b.value("size", std::int64_t(-1));
+    };
+    Json merged = fresh;
+    bool carried = false;
+    if (kept.is_object() && kept.contains("bundles") && kept["bundles"].is_array() && kept.contains("assets") &&
+        kept["assets"].is_array()) {
+        for (const Json& old : kept["bundles"]) {
+            if (!old.is_object() || !cached(old)) continue;
+            const std::string name = old.value("name", "");
+            Json& bundles = merged["bundles"];
+            auto now = std::find_if(bundles.begin(), bundles.end(),
+                                    [&](const Json& b) { return b.value("name", "") == name; });
+            if (now != bundles.end() && (now->value("sha256", "") == old.value("sha256", "") || cached(*now)))
+                continue;
+            // The host has another version (or none) and it is not here: the one on the device stays listed.
+            if (now != bundles.end())
+                *now = old;
+            else
+                bundles.push_back(old);
+            Json& assets = merged["assets"];
+            std::set<std::string> addresses;
+            for (auto a = assets.begin(); a != assets.end();) {
+                if (a->value("bundle", "") == name) {
+                    a = assets.erase(a);
+                } else {
+                    addresses.insert(a->value("address", ""));
+                    ++a;
+                }
+            }
+            for (const Json& a : kept["assets"])
+                if (a.is_object() && a.value("bundle", "") == name && !addresses.count(a.value("address", "")))
+                    assets.push_back(a);
+            carried = true;
+        }
+    }
+    std::string text = carried ? merged.dump(2) : hostCatalogText_;
+    std::string error;
+    if (carried && !Catalog::Parse(text, CatalogCopyPath().string(), error)) {
+        // The older bundles no longer fit the host's catalog (a dependency it dropped): only what the host
+        // serves now is kept.
+        engine::Log::Warningf("Content: the cached bundles of the earlier catalog are not kept listed: {}", error);
+        text = hostCatalogText_;
+        carried = false;
+    }
+    keptCopyHasOlderBundles_ = carried;
+    engine::Paths::EnsureFolder(CatalogCopyPath().parent_path());
+    if (!engine::WriteFileAtomic(CatalogCopyPath(), text))
+        engine::Log::Errorf("Content: cannot keep a copy of the catalog in {}", CatalogCopyPath().string());
+}
+
 void ContentSystem::EnsureCatalog() {
     if (catalog_ || catalogRequest_) return;
     catalogRequest_ = engine::WebRequest::Get(host_ + kCatalogName);
@@ -243,8 +307,8 @@ void ContentSystem::CatalogArrived(engine::WebRequest& request) {
     if (request.Result() != engine::WebResult::Success) {
         error = fmt::format("cannot fetch {}: {}", url, request.Error());
     } else if (UseCatalogText(request.Text(), url, error)) {
-        engine::Paths::EnsureFolder(CatalogCopyPath().parent_path());
-        engine::WriteFileAtomic(CatalogCopyPath(), request.Text());
+        hostCatalogText_ = request.Text();
+        KeepCatalogCopy();
     }
     if (!catalog_) {
         if (UseCatalogCopy()) {
@@ -504,7 +568,8 @@ void ContentSystem::FinishVerifications() {
     verifying_ = std::move(waiting);
     for (auto& fetch : done) {
         std::string error = fetch->verification.get();
-        if (error.empty()) StoreBundle(fetch->bundle, fetch->temp, error);
+        if (error.empty() && StoreBundle(fetch->bundle, fetch->temp, error) && keptCopyHasOlderBundles_)
+            KeepCatalogCopy();
         if (!error.empty()) error = fmt::format("{} (from {})", error, fetch->url);
         CompleteFetch(fetch, std::move(error));
     }

@@ -119,6 +119,10 @@ class ContentSystem {
     bool UseCatalogText(const std::string& text, const std::string& source, std::string& error);
     bool UseCatalogCopy();
     std::filesystem::path CatalogCopyPath() const;
+    // Writes the kept copy: the host's catalog as last read, except that a bundle whose newer version is
+    // not cached yet, while the version the kept copy listed is, stays listed (with its assets) as it
+    // was, so that what is on the device still loads offline. Rewritten whenever a bundle is stored.
+    void KeepCatalogCopy();
     // Runs `step` once the catalog is there (now, when it is); fails the operation when it cannot be read.
     void WhenCatalogReady(const std::shared_ptr<Pending>& pending, std::function<void()> step);
     // Marks the operation for completion at the next tick (never inside the call that started it).
@@ -152,6 +156,8 @@ class ContentSystem {
     engine::Engine& engine_;
     std::string host_;
     std::optional<Catalog> catalog_;
+    std::string hostCatalogText_;  // the catalog as the host last served it in this run ("" offline)
+    bool keptCopyHasOlderBundles_ = false;  // the kept copy still lists bundles the host has replaced
     std::shared_ptr<engine::WebRequest> catalogRequest_;
     std::vector<std::pair<std::shared_ptr<Pending>, std::function<void()>>> waitingForCatalog_;
     std::vector<std::shared_ptr<Pending>> running_;  // progress refreshed each frame
