@@ -613,6 +613,70 @@ bool ContentSystem::ClearDependencyCache(const std::string& key) {
     return ok;
 }
 
+const Catalog* ContentSystem::CatalogOrCopy(std::optional<Catalog>& scratch) const {
+    if (catalog_) return &*catalog_;
+    auto text = engine::ReadFile(CatalogCopyPath());
+    std::string error;
+    if (text) scratch = Catalog::Parse(*text, CatalogCopyPath().string(), error);
+    return scratch ? &*scratch : nullptr;
+}
+
+namespace {
+
+std::vector<const CatalogBundle*> OwnBundles(const Catalog& catalog, const std::string& label) {
+    std::vector<const CatalogBundle*> own;
+    for (const CatalogAsset& asset : catalog.assets())
+        if (std::find(asset.labels.begin(), asset.labels.end(), label) != asset.labels.end())
+            if (const CatalogBundle* b = catalog.FindBundle(asset.bundle);
+                b && std::find(own.begin(), own.end(), b) == own.end())
+                own.push_back(b);
+    return own;
+}
+
+}  // namespace
+
+bool ContentSystem::HasCachedPack(const std::string& label) {
+    std::optional<Catalog> scratch;
+    const Catalog* catalog = CatalogOrCopy(scratch);
+    if (!catalog) return false;
+    for (const CatalogBundle* b : OwnBundles(*catalog, label))
+        if (IsBundleCached(*b)) return true;
+    return false;
+}
+
+int ContentSystem::RemoveCachedPack(const std::string& label) {
+    std::optional<Catalog> scratch;
+    const Catalog* catalog = CatalogOrCopy(scratch);
+    if (!catalog) return 0;
+    // What the other packs on the device need stays. A pack counts as on the device when one of its own
+    // bundles is cached and is not one of those going now (the shared sounds' own label does not keep
+    // them once every pack that uses them is gone).
+    const auto doomed = catalog->BundlesFor(label);
+    auto going = [&](const CatalogBundle* b) { return std::find(doomed.begin(), doomed.end(), b) != doomed.end(); };
+    std::set<std::string> needed;
+    std::set<std::string> labels;
+    for (const CatalogAsset& asset : catalog->assets()) labels.insert(asset.labels.begin(), asset.labels.end());
+    for (const std::string& other : labels) {
+        if (other == label) continue;
+        auto own = OwnBundles(*catalog, other);
+        if (std::none_of(own.begin(), own.end(),
+                         [&](const CatalogBundle* b) { return !going(b) && IsBundleCached(*b); }))
+            continue;
+        for (const CatalogBundle* b : catalog->BundlesFor(other)) needed.insert(b->name);
+    }
+    int removed = 0;
+    for (const CatalogBundle* bundle : doomed) {
+        if (needed.count(bundle->name) || !IsBundleCached(*bundle)) continue;
+        fs::path file = CachedBundlePath(*bundle);
+        openBundles_.erase(file.string());
+        std::error_code ec;
+        if (fs::remove(file, ec)) ++removed;
+        fs::remove_all(MediaFolder(*bundle), ec);
+        if (ec) engine::Log::Errorf("Content: cannot remove {}: {}", file.string(), ec.message());
+    }
+    return removed;
+}
+
 // ---- loads -------------------------------------------------------------------------------------------
 
 ZipBundle* ContentSystem::OpenBundle(const CatalogBundle& bundle, std::string& error) {

@@ -78,6 +78,14 @@ class ContentSystem {
     // could not be removed. Assets already loaded stay loaded.
     bool ClearDependencyCache(const std::string& key);
 
+    // The packs on the device, for screens that list and delete them; both work without the host, on the
+    // kept copy of its catalog. A label's own bundles are those holding its assets (not its dependencies).
+    // True when one of the label's own bundles is in the local cache.
+    bool HasCachedPack(const std::string& label);
+    // Removes the label's bundles from the local cache, except those another label with cached bundles
+    // also needs; the number of files removed (0 when none was there or the label is unknown).
+    int RemoveCachedPack(const std::string& label);
+
     std::shared_ptr<TemplateOperation> LoadTemplate(const std::string& address);
     std::shared_ptr<AudioClipOperation> LoadAudioClip(const std::string& address);
     std::shared_ptr<TextureOperation> LoadTexture(const std::string& address);
@@ -123,6 +131,8 @@ class ContentSystem {
     // not cached yet, while the version the kept copy listed is, stays listed (with its assets) as it
     // was, so that what is on the device still loads offline. Rewritten whenever a bundle is stored.
     void KeepCatalogCopy();
+    // The catalog, else the kept copy read into `scratch` (which leaves the host's catalog to be read).
+    const Catalog* CatalogOrCopy(std::optional<Catalog>& scratch) const;
     // Runs `step` once the catalog is there (now, when it is); fails the operation when it cannot be read.
     void WhenCatalogReady(const std::shared_ptr<Pending>& pending, std::function<void()> step);
     // Marks the operation for completion at the next tick (never inside the call that started it).
