@@ -76,15 +76,26 @@ void AppManager2::OnEnable() {
     repairs_ = 0;
     Reset();
     StopAllRoutines();
-    if (InternetChecker* checker = Checker()) {
-        state = checker->CheckStatus();
+    awaitingConnectivity = true;
+    StartRoutine(Begin());
+}
+
+engine::Routine AppManager2::Begin() {
+    // The app's one verifier keeps its answer across scenes; before its first answer a tap waits for it
+    // rather than being taken for offline.
+    engine::Ref<InternetChecker> checker(Checker());
+    engine::Until answered{[checker] { return !checker || !checker->AnswerPending(); }};
+    co_await answered;
+    awaitingConnectivity = false;
+    if (InternetChecker* c = checker.get()) {
+        state = c->CheckStatus();
     } else {
         engine::Log::Error("AppManager2: no connectivity checker on ScriptsContainer; working offline");
         state = "Offline";
     }
     if (state == "Offline") {
         RestoreFromCache();
-        return;
+        co_return;
     }
     engine::Log::Info("Initializing..");
     engine::Paths::EnsureFolder(ContentFolder());

@@ -36,6 +36,7 @@ class AppManager2 : public engine::Component {
 
     bool isResetting = false;
     std::string state;
+    bool awaitingConnectivity = false;  // enabled, and the connectivity answer is not in yet
     engine::Ref<myxmlParser> xmlParser;
     std::vector<engine::Ref<engine::SceneObject>> DisableOnLoad;
     std::vector<engine::Ref<engine::SceneObject>> EnableOnLoad;
@@ -52,6 +53,7 @@ class AppManager2 : public engine::Component {
     std::string prefix = "android_";
 
   private:
+    engine::Routine Begin();  // once the connectivity answer is in: fetch, or restore what is cached
     engine::Routine PackageDownload(std::string address, int version);
     engine::Routine DownloadAndCache(std::string address, int version);
     engine::Routine PairDownload(int i, bool dat);

@@ -34,6 +34,8 @@ engine::Routine DownloadOnClick::Fetch() {
     // Activation starts the fetch (a running one starts over).
     manager->object().SetActive(false);
     manager->object().SetActive(true);
+    engine::Until decided{[manager] { return !manager || !manager->awaitingConnectivity; }};
+    co_await decided;
     if (!manager || !manager->object().activeInHierarchy() || manager->state == "Offline") co_return;
     engine::Ref<myxmlParser> parser = manager->xmlParser;
     // A named awaiter: g++ 12 destroys a temporary one twice when its routine is stopped mid-wait.

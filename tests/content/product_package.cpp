@@ -104,6 +104,25 @@ TEST_F(ProductPackageTest, TheIndexThePackageAndThePairsArriveAndTheNextSceneLoa
     EXPECT_TRUE(Logged("Bundle Downloaded"));
 }
 
+// One verifier serves the app: a tap before its first answer waits for it instead of counting as
+// offline, and the next scene knows the answer from its first frame.
+TEST_F(ProductPackageTest, ATapBeforeTheFirstProbeWaitsAndTheAnswerOutlivesTheScene) {
+    StartOn("Non-Dlc-Scene");
+    auto* checker = Get<InternetChecker>("ScriptsContainer");
+    checker->SetNetworkInfo(std::make_unique<platform::FixedNetworkInfo>(platform::ConnectionKind::LocalArea));
+    ASSERT_TRUE(checker->AnswerPending());
+    Fetch("qw_dinosaurs");
+    ASSERT_TRUE(PumpUntil([&] { return SceneIs("loading_generic"); }));
+    EXPECT_TRUE(Logged("Bundle Downloaded"));
+
+    e().scenes().LoadScene("Non-Dlc-Scene");
+    e().Frame();
+    checker = Get<InternetChecker>("ScriptsContainer");
+    checker->SetNetworkInfo(std::make_unique<platform::FixedNetworkInfo>(platform::ConnectionKind::LocalArea));
+    EXPECT_FALSE(checker->AnswerPending());
+    EXPECT_EQ(checker->CheckStatus(), "Wifi");
+}
+
 TEST_F(ProductPackageTest, ALaterRunTakesThePackageFromTheCacheAndOfflineRestoresIt) {
     OpenScene();
     Fetch("qw_dinosaurs");
