@@ -25,6 +25,13 @@ class DlcManager : public engine::Component {
     void OnPlay();  // the built-in scene "Non-Dlc-Scene"
     void CheckForInternet();
     void NetStatusChanged(std::string newStatus);
+    // The try-again button after a failure: asks for the size again, or downloads again.
+    void TryAgain();
+
+    // What a parent is told about a failed size query or download, as a phrase term: "Dlc/CannotReach"
+    // (no answer from the store), "Dlc/Refused" (the store answered with an error or does not have the
+    // pack) or "Dlc/Damaged" (what arrived failed its check).
+    static std::string FailureTerm(const std::string& error);
 
     engine::Routine CheckDlcSize();
     engine::Routine OnPlayDlcInternal();
@@ -52,6 +59,7 @@ class DlcManager : public engine::Component {
     engine::Ref<InternetChecker> irv;
     engine::Ref<InternetChecker> internet;
     engine::Ref<engine::View> noConnectionView;
+    engine::Ref<engine::SceneObject> retryButton;
     std::string scenePeriodic;
     engine::Ref<engine::SceneLoader> sceneLoader;
     std::string DlcName = "DlcLabel";
@@ -66,6 +74,9 @@ class DlcManager : public engine::Component {
     engine::Routine AskDownloadSize(std::optional<std::int64_t>& size);
     InternetChecker* Verifier();
     void SetResponse(const std::string& text);
+    // Says what went wrong and offers to try again.
+    void ShowFailure(const std::string& error, bool duringDownload);
+    bool failedDuringDownload_ = false;
     void SetActive(const engine::Ref<engine::SceneObject>& o, bool active);
     static void ReadStatus(const std::string& status);
 
