@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "content/ContentAddresses.h"
 #include "content/NumberFormat.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
@@ -80,20 +81,10 @@ void DlcManager::Awake() {
     SetActive(retryButton, false);
 }
 
-std::string DlcManager::FailureTerm(const std::string& error) {
-    for (const char* damaged : {"failed its checksum", "bytes instead of", "not cached", "damaged"})
-        if (error.find(damaged) != std::string::npos) return "Dlc/Damaged";
-    // An HTTP status ("HTTP/1.1 404 Not Found", "HTTP 500"), a catalog that is not one, or a pack the
-    // store does not list: the store answered, and said no.
-    for (const char* refused : {"HTTP/", "HTTP ", "no content is labelled", "not a valid", "catalog:"})
-        if (error.find(refused) != std::string::npos) return "Dlc/Refused";
-    return "Dlc/CannotReach";
-}
-
 void DlcManager::ShowFailure(const std::string& error, bool duringDownload) {
     failedDuringDownload_ = duringDownload;
     if (engine::View* panel = confirmationPanel.get()) panel->Show();
-    SetResponse(Phrase(FailureTerm(error)));
+    SetResponse(Phrase(content::FailureTerm(error)));
     SetActive(downloadButton, false);
     SetActive(cancelDownloadButton, true);
     SetActive(retryButton, true);

@@ -28,10 +28,6 @@ class DlcManager : public engine::Component {
     // The try-again button after a failure: asks for the size again, or downloads again.
     void TryAgain();
 
-    // What a parent is told about a failed size query or download, as a phrase term: "Dlc/CannotReach"
-    // (no answer from the store), "Dlc/Refused" (the store answered with an error or does not have the
-    // pack) or "Dlc/Damaged" (what arrived failed its check).
-    static std::string FailureTerm(const std::string& error);
 
     engine::Routine CheckDlcSize();
     engine::Routine OnPlayDlcInternal();
