@@ -34,8 +34,9 @@ ReachabilityVerifier& InternetChecker::Verifier(engine::Engine& engine) {
     shared->engine = &engine;
     all[&engine] = shared.get();
     // The hook owns it, so it lives as long as the engine's frame does.
-    engine.AddPhaseHook(engine::Phase::Input,
-                        [shared](engine::Engine& e) { shared->verifier.Poll(e.net(), e.time().unscaledTime); });
+    engine.AddPhaseHook(engine::Phase::Input, [shared](engine::Engine& e) {
+        shared->verifier.Poll(e.net(), e.time().unscaledTime);
+    });
     return shared->verifier;
 }
 

@@ -23,8 +23,9 @@ engine::Tween Fade(engine::Engine& e, const engine::Ref<engine::CanvasGroup>& cg
 }  // namespace
 
 void ToastMessage::ShowToastMessage(std::string productName) {
-    std::string message =
-        platform::Localization::Instance().GetTranslation("Toast/Deleted").value_or("{[NAME]} has been deleted.");
+    std::string message = platform::Localization::Instance()
+                              .GetTranslation("Toast/Deleted")
+                              .value_or("{[NAME]} has been deleted.");
     if (auto at = message.find("{[NAME]}"); at != std::string::npos) message.replace(at, 8, productName);
     if (!Show(message) || !clearsCurrentPack) return;
     const std::string label = engine().prefs().GetString(engine::PrefSpace::App, "CurrentProductName");

@@ -21,7 +21,8 @@ void ResetLocalTransform(engine::Transform& t) {
 void OwnedDataSets::DestroyAll(platform::ImageTracker& tracker) {
     const std::vector<platform::DataSet*> held = tracker.GetDataSets();
     for (platform::DataSet* dataSet : dataSets_)
-        if (std::find(held.begin(), held.end(), dataSet) != held.end()) tracker.DestroyDataSet(dataSet, false);
+        if (std::find(held.begin(), held.end(), dataSet) != held.end())
+            tracker.DestroyDataSet(dataSet, false);
     dataSets_.clear();
 }
 

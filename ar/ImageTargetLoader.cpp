@@ -145,7 +145,8 @@ engine::Routine ImageTargetLoader::InitializeDataSet(std::string dataset_id) {
         // Half a pair (left by an interrupted download of an older version) is no dataset: it is fetched
         // again like a missing one.
         if (!fs::is_regular_file(fs::path(path).replace_extension(".dat"), ec)) {
-            engine::Log::Warning("<color=yellow>" + text + " has no .dat beside it; it is not loaded</color>");
+            engine::Log::Warning("<color=yellow>" + text +
+                                 " has no .dat beside it; it is not loaded</color>");
             continue;
         }
         const std::string name = DatasetNameOf(text);

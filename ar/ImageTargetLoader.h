@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "ar/ImageTargetData.h"
 #include "ar/ArSupport.h"
+#include "ar/ImageTargetData.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"

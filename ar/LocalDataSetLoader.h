@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "ar/ArSupport.h"
 #include "ar/ModelScriptableObject.h"
 #include "engine/audio/AudioMixer.h"
-#include "ar/ArSupport.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/reflect/Schema.h"

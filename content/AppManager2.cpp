@@ -123,7 +123,8 @@ void AppManager2::ShowStatus() {
     if (engine::Slider* bar = progressBar.get()) bar->SetValue(downloadProgress);
     if (engine::Text* t = statusText.get())
         t->SetText(!term.empty() ? phrase(term)
-                                 : phrase("Downloading Content") + " " + content::FormatFixed(downloadProgress, 0) + "%");
+                                 : phrase("Downloading Content") + " " +
+                                       content::FormatFixed(downloadProgress, 0) + "%");
 }
 
 void AppManager2::Reset() {

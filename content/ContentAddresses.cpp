@@ -81,7 +81,8 @@ std::string FailureTerm(std::string_view error) {
         if (error.find(damaged) != std::string_view::npos) return "Dlc/Damaged";
     // An HTTP status ("HTTP/1.1 404 Not Found", "HTTP 500"), a catalog that is not one, or content the
     // store does not list: the store answered, and said no.
-    for (const char* refused : {"HTTP/", "HTTP ", "no content is labelled", "not a valid", "catalog:", "content index"})
+    for (const char* refused :
+         {"HTTP/", "HTTP ", "no content is labelled", "not a valid", "catalog:", "content index"})
         if (error.find(refused) != std::string_view::npos) return "Dlc/Refused";
     return "Dlc/CannotReach";
 }

@@ -28,7 +28,6 @@ class DlcManager : public engine::Component {
     // The try-again button after a failure: asks for the size again, or downloads again.
     void TryAgain();
 
-
     engine::Routine CheckDlcSize();
     engine::Routine OnPlayDlcInternal();
     engine::Routine Init();

@@ -1,12 +1,11 @@
 #include "content/DownloadManager.h"
 
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-
-#include <fmt/format.h>
 
 #include "content/ContentAddresses.h"
 #include "content/WebManager.h"
@@ -139,13 +138,16 @@ void DownloadManager::CommitPairs() {
     // Halves by their path without the extension.
     std::map<std::string, std::map<std::string, const QueueType*>> pairs;
     for (const QueueType& q : downloadQueue)
-        if (q.CompletedFlag) pairs[fs::path(q.PathToSave).replace_extension().string()][fs::path(q.PathToSave).extension().string()] = &q;
+        if (q.CompletedFlag)
+            pairs[fs::path(q.PathToSave).replace_extension().string()]
+                 [fs::path(q.PathToSave).extension().string()] = &q;
     for (const auto& [stem, halves] : pairs) {
         auto xml = halves.find(".xml");
         auto dat = halves.find(".dat");
         if (xml == halves.end() || dat == halves.end()) {
-            engine::Log::Errorf("<color=yellow>The dataset {} did not arrive whole: nothing of it is kept</color>",
-                                fs::path(stem).filename().string());
+            engine::Log::Errorf(
+                "<color=yellow>The dataset {} did not arrive whole: nothing of it is kept</color>",
+                fs::path(stem).filename().string());
             continue;
         }
         if (!engine::Paths::EnsureFolder(fs::path(stem).parent_path())) continue;

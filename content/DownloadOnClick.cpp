@@ -44,7 +44,8 @@ engine::Routine DownloadOnClick::Fetch() {
     if (!manager || !parser || !manager->object().activeInHierarchy()) co_return;
     if (parser->arContentPath.empty() && parser->totalPairs == 0) {
         engine::Log::Error("The content index has nothing for the product " + product);
-        manager->ReportFailure(parser->lastError.empty() ? "the content index has nothing for it" : parser->lastError);
+        manager->ReportFailure(parser->lastError.empty() ? "the content index has nothing for it"
+                                                         : parser->lastError);
         co_return;
     }
     noOfPairs = parser->totalPairs;

@@ -174,8 +174,9 @@ void DownloadedContentDirectory::ConfirmDelete() {
     ToastMessage* t = toast.get();
     if (!t) return;
     if (deleted == 0) {
-        t->ShowText(platform::Localization::Instance().GetTranslation("Toast/NothingDeleted").value_or(
-            "Nothing was deleted."));
+        t->ShowText(platform::Localization::Instance()
+                        .GetTranslation("Toast/NothingDeleted")
+                        .value_or("Nothing was deleted."));
         return;
     }
     // The row's own label names what went, in the language on screen.

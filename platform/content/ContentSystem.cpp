@@ -9,10 +9,9 @@
 #include <cctype>
 #include <chrono>
 #include <future>
+#include <nlohmann/json.hpp>
 #include <system_error>
 #include <type_traits>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/config/Settings.h"
@@ -237,14 +236,14 @@ void ContentSystem::KeepCatalogCopy() {
     if (auto text = engine::ReadFile(CatalogCopyPath())) kept = Json::parse(*text, nullptr, false);
     auto cached = [](const Json& b) {
         std::error_code ec;
-        auto size = fs::file_size(
-            BundlesFolder() / (b.value("name", "") + "." + b.value("sha256", "") + ".zip"), ec);
+        auto size =
+            fs::file_size(BundlesFolder() / (b.value("name", "") + "." + b.value("sha256", "") + ".zip"), ec);
         return !ec && static_cast<std::int64_t>(size) == b.value("size", std::int64_t(-1));
     };
     Json merged = fresh;
     bool carried = false;
-    if (kept.is_object() && kept.contains("bundles") && kept["bundles"].is_array() && kept.contains("assets") &&
-        kept["assets"].is_array()) {
+    if (kept.is_object() && kept.contains("bundles") && kept["bundles"].is_array() &&
+        kept.contains("assets") && kept["assets"].is_array()) {
         for (const Json& old : kept["bundles"]) {
             if (!old.is_object() || !cached(old)) continue;
             const std::string name = old.value("name", "");
@@ -269,7 +268,8 @@ void ContentSystem::KeepCatalogCopy() {
                 }
             }
             for (const Json& a : kept["assets"])
-                if (a.is_object() && a.value("bundle", "") == name && !addresses.count(a.value("address", "")))
+                if (a.is_object() && a.value("bundle", "") == name &&
+                    !addresses.count(a.value("address", "")))
                     assets.push_back(a);
             carried = true;
         }
@@ -279,7 +279,8 @@ void ContentSystem::KeepCatalogCopy() {
     if (carried && !Catalog::Parse(text, CatalogCopyPath().string(), error)) {
         // The older bundles no longer fit the host's catalog (a dependency it dropped): only what the host
         // serves now is kept.
-        engine::Log::Warningf("Content: the cached bundles of the earlier catalog are not kept listed: {}", error);
+        engine::Log::Warningf("Content: the cached bundles of the earlier catalog are not kept listed: {}",
+                              error);
         text = hostCatalogText_;
         carried = false;
     }
@@ -652,10 +653,13 @@ int ContentSystem::RemoveCachedPack(const std::string& label) {
     // bundles is cached and is not one of those going now (the shared sounds' own label does not keep
     // them once every pack that uses them is gone).
     const auto doomed = catalog->BundlesFor(label);
-    auto going = [&](const CatalogBundle* b) { return std::find(doomed.begin(), doomed.end(), b) != doomed.end(); };
+    auto going = [&](const CatalogBundle* b) {
+        return std::find(doomed.begin(), doomed.end(), b) != doomed.end();
+    };
     std::set<std::string> needed;
     std::set<std::string> labels;
-    for (const CatalogAsset& asset : catalog->assets()) labels.insert(asset.labels.begin(), asset.labels.end());
+    for (const CatalogAsset& asset : catalog->assets())
+        labels.insert(asset.labels.begin(), asset.labels.end());
     for (const std::string& other : labels) {
         if (other == label) continue;
         auto own = OwnBundles(*catalog, other);

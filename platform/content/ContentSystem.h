@@ -166,7 +166,7 @@ class ContentSystem {
     engine::Engine& engine_;
     std::string host_;
     std::optional<Catalog> catalog_;
-    std::string hostCatalogText_;  // the catalog as the host last served it in this run ("" offline)
+    std::string hostCatalogText_;           // the catalog as the host last served it in this run ("" offline)
     bool keptCopyHasOlderBundles_ = false;  // the kept copy still lists bundles the host has replaced
     std::shared_ptr<engine::WebRequest> catalogRequest_;
     std::vector<std::pair<std::shared_ptr<Pending>, std::function<void()>>> waitingForCatalog_;

@@ -372,7 +372,6 @@ TEST_F(LoaderWorld, AHalfOrDamagedPairIsFetchedAgainOnce) {
     }
     EXPECT_TRUE(Logged("has no .dat beside it; it is not loaded"));
     EXPECT_TRUE(Logged("The dataset \"tandrel\" is damaged; downloading it again"));
-
 }
 
 TEST_F(LoaderWorld, APairTheStoreServesDamagedIsFetchedAgainOnlyOnce) {

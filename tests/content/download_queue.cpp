@@ -59,7 +59,8 @@ TEST_F(DownloadQueueTest, AFailedHalfIsDroppedAndNothingOfThePairIsCommitted) {
         EXPECT_TRUE(engine::Log::Contains("tandrel.dat FAILED", from));
         ASSERT_EQ(m->downloadQueue.size(), 1u);
         EXPECT_EQ(m->downloadQueue[0].Url.substr(m->downloadQueue[0].Url.size() - 11), "tandrel.xml");
-        EXPECT_TRUE(engine::Log::Contains("The dataset tandrel did not arrive whole: nothing of it is kept", from));
+        EXPECT_TRUE(
+            engine::Log::Contains("The dataset tandrel did not arrive whole: nothing of it is kept", from));
         if (olderPair) {
             EXPECT_EQ(FilesUnder(Datasets()), (std::vector<std::string>{"tandrel.dat", "tandrel.xml"}));
             EXPECT_EQ(engine::ReadFile(Datasets() / "tandrel.xml"), "<old/>") << "the older pair stays whole";

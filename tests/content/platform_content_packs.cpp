@@ -1,13 +1,12 @@
 // The content system against the embedded store serving a copy of the demo store on 127.0.0.1.
-#include <nlohmann/json.hpp>
-
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/net/DownloadCache.h"
-#include "engine/storage/Files.h"
 #include "engine/scene/SceneFile.h"
+#include "engine/storage/Files.h"
 #include "engine/ui/Sprite.h"
 #include "tests/content/platform_content_fixture.h"
 

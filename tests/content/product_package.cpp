@@ -109,7 +109,8 @@ TEST_F(ProductPackageTest, TheIndexThePackageAndThePairsArriveAndTheNextSceneLoa
 TEST_F(ProductPackageTest, ATapBeforeTheFirstProbeWaitsAndTheAnswerOutlivesTheScene) {
     StartOn("Non-Dlc-Scene");
     auto* checker = Get<InternetChecker>("ScriptsContainer");
-    checker->SetNetworkInfo(std::make_unique<platform::FixedNetworkInfo>(platform::ConnectionKind::LocalArea));
+    checker->SetNetworkInfo(
+        std::make_unique<platform::FixedNetworkInfo>(platform::ConnectionKind::LocalArea));
     ASSERT_TRUE(checker->AnswerPending());
     Fetch("qw_dinosaurs");
     ASSERT_TRUE(PumpUntil([&] { return SceneIs("loading_generic"); }));
@@ -118,7 +119,8 @@ TEST_F(ProductPackageTest, ATapBeforeTheFirstProbeWaitsAndTheAnswerOutlivesTheSc
     e().scenes().LoadScene("Non-Dlc-Scene");
     e().Frame();
     checker = Get<InternetChecker>("ScriptsContainer");
-    checker->SetNetworkInfo(std::make_unique<platform::FixedNetworkInfo>(platform::ConnectionKind::LocalArea));
+    checker->SetNetworkInfo(
+        std::make_unique<platform::FixedNetworkInfo>(platform::ConnectionKind::LocalArea));
     EXPECT_FALSE(checker->AnswerPending());
     EXPECT_EQ(checker->CheckStatus(), "Wifi");
 }
@@ -146,7 +148,8 @@ TEST_F(ProductPackageTest, TheScreenShowsTheProgressAndWhyAFetchFailed) {
         return !t.empty() && !t.starts_with("Downloading");
     };
     ASSERT_TRUE(PumpUntil(settled));
-    EXPECT_EQ(TextOf("Canvas/Status"), "The store could not give this content just now. Please try again later.");
+    EXPECT_EQ(TextOf("Canvas/Status"),
+              "The store could not give this content just now. Please try again later.");
     EXPECT_TRUE(LoggedError(PackageUrl("qw_periodictable") + ": "));
     Pump(30);
     EXPECT_TRUE(SceneIs("Non-Dlc-Scene"));
@@ -156,7 +159,8 @@ TEST_F(ProductPackageTest, TheScreenShowsTheProgressAndWhyAFetchFailed) {
     OpenScene();
     Fetch("qw_dinosaurs");
     ASSERT_TRUE(PumpUntil(settled));
-    EXPECT_EQ(TextOf("Canvas/Status"), "The store could not give this content just now. Please try again later.");
+    EXPECT_EQ(TextOf("Canvas/Status"),
+              "The store could not give this content just now. Please try again later.");
 }
 
 TEST_F(ProductPackageTest, ALaterRunTakesThePackageFromTheCacheAndOfflineRestoresIt) {

@@ -188,13 +188,16 @@ TEST_F(SeriesEntryTest, FailuresSayWhatWentWrongAndOfferToTryAgain) {
         const char* response;
         std::string logged;  // the address the error names
     } cases[] = {
-        {"the catalog answers 500", [&] { engine::Settings::Instance().Set("contentPacks.url", failing.Url("/packs/")); },
-         false, "The store could not give this content just now. Please try again later.",
+        {"the catalog answers 500",
+         [&] { engine::Settings::Instance().Set("contentPacks.url", failing.Url("/packs/")); }, false,
+         "The store could not give this content just now. Please try again later.",
          failing.Url("/packs/catalog.json")},
         {"nothing answers", [&] { engine::Settings::Instance().Set("contentPacks.url", closed); }, false,
-         "Could not reach the store. Check the internet connection, then try again.", closed + "catalog.json"},
+         "Could not reach the store. Check the internet connection, then try again.",
+         closed + "catalog.json"},
         {"the pack is gone from the store", [&] { fs::remove(bundle); }, true,
-         "The store could not give this content just now. Please try again later.", "bundles/qw_dinosaurs.zip"},
+         "The store could not give this content just now. Please try again later.",
+         "bundles/qw_dinosaurs.zip"},
         {"the pack arrives damaged", [&] { WriteFile(bundle, std::string(good.size(), 'x')); }, true,
          "The download was damaged. Please try again.", "bundles/qw_dinosaurs.zip"},
     };
