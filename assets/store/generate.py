@@ -159,6 +159,25 @@ def template(name, title, label, sound):
     return {"objects": [root]}
 
 
+def series_content(label, intro):
+    """The object the AR scene loads by the series' own label when it opens: with an intro video in the
+    pack, a button that plays it (by address, released once it has played)."""
+    root = {"name": "SeriesContent", "components": [{"type": "Canvas"}], "children": []}
+    if intro:
+        root["components"] += [
+            {"type": "VideoPlayer", "playOnAwake": False},
+            {"type": "AddressableVideo", "videoClipRefs": [intro], "videoPlayer": "SeriesContent"},
+        ]
+        root["children"].append({"name": "IntroButton", "components": [
+            {"type": "Image"},
+            {"type": "Button", "interactable": True, "onClick": [
+                {"target": "SeriesContent", "component": "AddressableVideo", "op": "PlayVideo", "arg": 0}]},
+        ], "children": [{"name": "Label", "components": [
+            {"type": "Text", "text": "Watch the intro", "fontSize": 24},
+            {"type": "Localize", "term": "AR/WatchIntro"}]}]})
+    return {"objects": [root]}
+
+
 def periodic_scene(elements):
     cells = []
     for i, element in enumerate(elements):
@@ -244,6 +263,9 @@ def build_packs():
             entries.append(("video/%s_intro.mp4" % label, mp4(4.0, label)))
             assets.append({"address": "%s/Intro" % label, "kind": "video", "bundle": label,
                            "path": "video/%s_intro.mp4" % label, "labels": [label], "duration": 4.0})
+        path = "templates/%s.series.template.json" % label
+        entries.append((path, dumps(series_content(label, "%s/Intro" % label if rich else None))))
+        assets.append({"address": label, "kind": "template", "bundle": label, "path": path, "labels": [label]})
         if label == "qw_periodictable":
             entries.append(("scenes/PeriodicTable.scene.json", dumps(periodic_scene(cards))))
             assets.append({"address": "qw_periodictable/PeriodicTableScene", "kind": "scene",

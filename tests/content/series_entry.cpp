@@ -47,8 +47,8 @@ TEST_F(SeriesEntryTest, AllowedCameraShowsTheSizeDownloadsThePackAndOpensTheArSc
     platform::Permissions::Instance().Answer("camera", true);
     ASSERT_TRUE(PumpUntil([&] { return Visible(kPanel); }));
     EXPECT_FALSE(Visible("Canvas/CameraPrompt"));
-    // qw_dinosaurs (29,969 bytes) and the shared sounds it needs (26,463): 56,432 bytes.
-    EXPECT_TRUE(LoggedError("Download Size:56432"));
+    // qw_dinosaurs (30,495 bytes) and the shared sounds it needs (26,463): 56,958 bytes.
+    EXPECT_TRUE(LoggedError("Download Size:56958"));
     EXPECT_EQ(Response(), "Download Size: 0.05 MB");
     EXPECT_EQ(platform::Localization::Instance().GetToken("MB"), "0.05");
     EXPECT_FALSE(Object(std::string(kPanel) + "/ProgressBar")->activeSelf());

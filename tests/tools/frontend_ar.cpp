@@ -12,6 +12,8 @@
 #include "engine/core/Engine.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/PrefStore.h"
+#include "engine/ui/Button.h"
+#include "platform/content/ContentSystem.h"
 #include "platform/tracking/TrackingCamera.h"
 #include "platform/tracking/TrackingController.h"
 #include "tools/quorrel/Player.h"
@@ -126,6 +128,18 @@ TEST_F(FrontendAr, CardsArePlacedPinchedTurnedHeldAndReset) {
     EXPECT_EQ(Run("card pose Sun 0.1 0.2 0.5"), "");
     EXPECT_EQ(Run("card status Sun extended-tracked"), "");
     EXPECT_EQ(Run("expect text \"Sun: extended-tracked\""), "") << Screen();
+}
+
+// The AR scene loads the series' own content object from its pack: the intro video plays by address.
+TEST_F(FrontendAr, TheSeriesContentObjectLoadsAndPlaysItsIntro) {
+    ASSERT_EQ(Run("expect active SeriesContent/IntroButton"), "") << Screen();
+    EXPECT_EQ(Run("expect inactive Canvas/LoadingAsset"), "");
+    auto* button = Object("SeriesContent/IntroButton")->GetComponent<engine::Button>();
+    ASSERT_TRUE(button && button->Click());
+    auto& content = platform::ContentSystem::Of(session->engine());
+    ASSERT_TRUE(session->engine().RunUntil([&] { return content.IsLoaded("qw_dinosaurs/Intro"); }, 5));
+    session->engine().RunFor(5);
+    EXPECT_FALSE(content.IsLoaded("qw_dinosaurs/Intro")) << "released once it has played";
 }
 
 TEST_F(FrontendAr, BadCommandsSayWhatIsWrong) {
