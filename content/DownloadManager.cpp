@@ -23,6 +23,7 @@ void DownloadManager::Describe(engine::Schema<DownloadManager>& s) {
     s.field("currentDownloadItem", &DownloadManager::currentDownloadItem);
     s.field("completedCount", &DownloadManager::completedCount);
     s.field("m_dsDownloadComplete", &DownloadManager::m_dsDownloadComplete);
+    s.field("progressDisplay", &DownloadManager::progressDisplay);
     s.op("DownloadDatasets", &DownloadManager::StartDownloadDatasets);
     s.op("CheckDownloadComplete", &DownloadManager::CheckDownloadComplete);
     s.op("CancelDownload", &DownloadManager::CancelDownload);
@@ -114,6 +115,7 @@ engine::Routine DownloadManager::WatchCompletion() {
     };
     while (incomplete()) co_await engine::Seconds{0.1f};
     CommitPairs();
+    if (DownloadObjectHandler* display = progressDisplay.get()) display->object().SetActive(false);
     engine::Log::Info("All downloaded!");
     m_dsDownloadComplete = true;
 }
@@ -210,6 +212,10 @@ void DownloadManager::OnProgress(const DownloadEvent& e) {
     evt = e;
     currentProgress = float(e.progress);
     currentDownloadItem = content::LastPathSegment(e.url);
+    if (DownloadObjectHandler* display = progressDisplay.get()) {
+        display->object().SetActive(true);
+        display->UpdateProgress(currentProgress);
+    }
 }
 
 void DownloadManager::CancelDownload() {

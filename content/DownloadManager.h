@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "content/DownloadObjectHandler.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/net/FileDownloader.h"
@@ -55,6 +56,8 @@ class DownloadManager : public engine::Component {
     std::vector<QueueType> downloadQueue;
     int completedCount = 0;
     bool m_dsDownloadComplete = false;
+    // Shows the running download's percentage while the queue downloads (hidden otherwise).
+    engine::Ref<DownloadObjectHandler> progressDisplay;
 
   private:
     engine::Routine WatchCompletion();

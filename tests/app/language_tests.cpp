@@ -8,6 +8,7 @@
 #include "app/LanguageStringData.h"
 #include "app/LocalizationHandler.h"
 #include "app/SetLocalizationAudioclip.h"
+#include "app/SetMainLanguage.h"
 #include "app/Startup.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Image.h"
@@ -258,6 +259,11 @@ TEST_F(AppTest, EveryShippedSceneInJapaneseShowsNoEnglishOnlyText) {
         prefs->SetString(PrefSpace::App, "buttonName", "Dinosaurs");
         StartOn(name);
         e().RunFor(0.5);
+        if (Localization::Instance().CurrentLanguage() != "Japanese") {
+            // A screen that exists only in English switches to it.
+            EXPECT_NE(e().FindObjectOfType<SetMainLanguage>(), nullptr) << "only SetMainLanguage may do that";
+            continue;
+        }
         bool sawText = false;
         e().ForEachObject([&](engine::SceneObject& o) {
             auto* text = o.GetComponent<engine::Text>();

@@ -261,6 +261,8 @@ TEST_F(AppTest, EveryShippedSceneLoadsAndRunsWithoutErrors) {
                 (error.message.find("127.0.0.1:9/") != std::string::npos ||
                  error.message.find("LoadAddressablePrefab: the series content") != std::string::npos))
                 continue;
+            // The media screen's versioned video writes where it will keep its copy to the error log.
+            if (name == "Media" && error.message.starts_with("Path To Save")) continue;
             ADD_FAILURE() << error.message;
         }
     }

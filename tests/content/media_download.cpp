@@ -111,9 +111,9 @@ TEST_F(MediaTest, TheMediaScreenDownloadsIntoItsTypeFolderOnceAndUploadsWithPut)
     // The default upload address is the embedded store's: it keeps what arrives under uploads/.
     ASSERT_TRUE(Get<engine::Button>("Media/Upload")->Click());
     ASSERT_TRUE(PumpUntil([&] { return Logged("File sent successfully"); }));
-    const auto uploads = FilesUnder(storeRoot / "uploads");
+    const auto uploads = FilesUnder(store.uploadsFolder());
     ASSERT_EQ(uploads.size(), 1u);
-    EXPECT_EQ(engine::ReadFile(storeRoot / "uploads" / uploads[0]), engine::ReadFile(file));
+    EXPECT_EQ(engine::ReadFile(store.uploadsFolder() / uploads[0]), engine::ReadFile(file));
 }
 
 }  // namespace

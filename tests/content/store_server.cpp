@@ -58,6 +58,7 @@ class StoreServerTest : public ::testing::Test {
                                             std::string_view("{\"product\": \"qw_dinosaurs\"}\n")));
         store::StoreOptions options;
         options.root = root;
+        options.uploadsFolder = dir / "uploads";
         std::string error;
         ASSERT_TRUE(server.Start(options, error)) << error;
     }
@@ -144,7 +145,8 @@ TEST_F(StoreServerTest, TheMakersAppPageAndTheUploadEndpointAnswer) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->status, 201) << stored->body;
     std::vector<fs::path> files;
-    for (auto& entry : fs::directory_iterator(root / "uploads")) files.push_back(entry.path());
+    EXPECT_FALSE(fs::exists(root / "uploads")) << "nothing uploaded is served back";
+    for (auto& entry : fs::directory_iterator(server.uploadsFolder())) files.push_back(entry.path());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(engine::ReadFile(files[0]), "video bytes");
     auto empty = client.Put("/upload", std::string(), "application/octet-stream");

@@ -125,6 +125,8 @@ bool StoreServer::Start(const StoreOptions& options, std::string& error) {
     }
     host_ = options.host.empty() ? "127.0.0.1" : options.host;
     logRequests_ = options.logRequests;
+    uploads_ = !options.uploadsFolder.empty() ? options.uploadsFolder
+                                               : fs::path(engine::Paths::TemporaryCachePath()) / "store-uploads";
     http_ = std::make_unique<httplib::Server>();
     // Stop() waits for connections idling between requests; keep that wait short.
     http_->set_keep_alive_timeout(1);
@@ -225,22 +227,22 @@ void StoreServer::Route() {
     });
     http_->Get(R"(/.*)", serveFile);
 
-    // Uploads of the media screen: kept under uploads/ with a name of the store's choosing.
-    http_->Put(kUploadPath, [root](const httplib::Request& req, httplib::Response& res) {
+    // Uploads of the media screen: kept in the uploads folder with a name of the store's choosing.
+    http_->Put(kUploadPath, [uploads = uploads_](const httplib::Request& req, httplib::Response& res) {
         static std::atomic<unsigned> counter{0};
         if (req.body.empty() || req.body.size() > kMaxUpload) {
             res.status = 400;
             res.set_content("An upload is 1 byte to 64 MiB\n", "text/plain");
             return;
         }
-        const fs::path file = root / "uploads" / fmt::format("{}-{}.bin", ::getpid(), counter++);
+        const fs::path file = uploads / fmt::format("{}-{}.bin", ::getpid(), counter++);
         if (!engine::Paths::EnsureFolder(file.parent_path()) || !engine::WriteFileAtomic(file, req.body)) {
             res.status = 500;
             res.set_content("The upload could not be stored\n", "text/plain");
             return;
         }
         res.status = 201;
-        res.set_content(fmt::format("Stored {} bytes as uploads/{}\n", req.body.size(), file.filename().string()),
+        res.set_content(fmt::format("Stored {} bytes as {}\n", req.body.size(), file.filename().string()),
                         "text/plain");
     });
 
@@ -261,6 +263,8 @@ std::unique_ptr<StoreServer> StartEmbeddedStoreIfNeeded(const fs::path& root) {
     options.root = root;
     // The usual port first, so that addresses cached from the store stay the same from one run to the next.
     options.port = kDefaultStorePort;
+    // In-process, the store keeps what the app uploads beside the app's own data of this run.
+    options.uploadsFolder = fs::path(engine::Paths::PersistentDataPath()) / "store-uploads";
     if (!server->Start(options, error)) options.port = 0;
     if (options.port == 0 && !server->Start(options, error)) {
         engine::Log::Errorf("The embedded content store did not start: {}", error);
