@@ -179,14 +179,24 @@ def series_content(label, intro):
 
 
 def periodic_scene(elements):
+    # Each cell places its element's model, a template of the pack, by address; the first is there at once.
     cells = []
     for i, element in enumerate(elements):
         cells.append({"name": element, "position": [i * 1.5, 0, 0],
-                      "components": [{"type": "Text", "text": element, "fontSize": 24}]})
+                      "components": [
+                          {"type": "Image"},
+                          {"type": "Button", "interactable": True, "onClick": [
+                              {"target": "Placer", "component": "AddresableReferenceLoader",
+                               "op": "LoadReferenceByIndex", "arg": i}]}],
+                      "children": [{"name": "Label", "components": [
+                          {"type": "Text", "text": element, "fontSize": 24}]}]})
     return {
         "name": PERIODIC_SCENE,
         "objects": [
             {"name": "PeriodicTableCamera", "components": []},
+            {"name": "Placer", "components": [
+                {"type": "AddresableReferenceLoader",
+                 "assetReferences": ["qw_periodictable/" + e for e in elements]}]},
             {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
                 {"name": "Title", "components": [{"type": "Text", "text": "Periodic Table", "fontSize": 36}]},
                 {"name": "Elements", "components": [{"type": "HorizontalLayoutGroup"}], "children": cells},

@@ -358,7 +358,8 @@ void ContentSystem::Tick() {
         ContentOperation& op = *pending->op;
         if (pending->sceneLoad) {
             op.progress_ = std::clamp(pending->sceneLoad->progress, 0.0f, 1.0f);
-            if (pending->sceneLoad->isDone) {
+            // A scene that fails to load reports it without ever being done.
+            if (pending->sceneLoad->isDone || pending->sceneLoad->failed) {
                 auto load = std::exchange(pending->sceneLoad, nullptr);
                 Finish(pending,
                        load->failed ? (load->error.empty() ? "the scene did not load" : load->error) : "");

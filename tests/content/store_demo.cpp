@@ -2,8 +2,6 @@
 // the embedded store, and every file the content index and the media settings name is there and readable.
 #include <pugixml.hpp>
 
-#include "app/Register.h"
-#include "content/Register.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/scene/SceneFile.h"
 #include "platform/content/VideoPlayer.h"
@@ -15,15 +13,7 @@ namespace {
 using platform::AssetKind;
 using platform::OperationStatus;
 
-class DemoStore : public ContentTest {
-  protected:
-    void SetUp() override {
-        ContentTest::SetUp();
-        // The series content objects play their videos by address, with a localised button.
-        RegisterAppComponents();
-        RegisterContentComponents();
-    }
-};
+class DemoStore : public ContentTest {};
 
 TEST_F(DemoStore, EveryAssetOfEveryPackLoads) {
     auto size = content().GetDownloadSize("shared");
