@@ -220,11 +220,22 @@ void DlcManager::OnPlay() {
 }
 
 void DlcManager::OnPlayDlc() {
+    if (!connectionAttempt) {
+        // Before the first connectivity answer nothing is known yet: the tap waits for it.
+        StartRoutine(PlayOnceConnectivityIsKnown());
+        return;
+    }
     if (connectionExist) {
         StartRoutine(OnPlayDlcInternal());
         return;
     }
     if (engine::View* v = noConnectionView.get()) v->Show();
+}
+
+engine::Routine DlcManager::PlayOnceConnectivityIsKnown() {
+    engine::Until known{[] { return connectionAttempt; }};
+    co_await known;
+    OnPlayDlc();
 }
 
 engine::Routine DlcManager::OnPlayDlcInternal() {

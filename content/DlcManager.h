@@ -65,6 +65,7 @@ class DlcManager : public engine::Component {
   private:
     engine::Routine OpenARScene(bool afterDownload);
     engine::Routine RepeatCheckForInternet();
+    engine::Routine PlayOnceConnectivityIsKnown();
     // The size of DlcName, or nullopt (logged, no-connection view shown) when it could not be had.
     engine::Routine AskDownloadSize(std::optional<std::int64_t>& size);
     InternetChecker* Verifier();

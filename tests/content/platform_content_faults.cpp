@@ -138,10 +138,16 @@ TEST_F(ContentFaults, APackSceneThatDoesNotBuildFailsItsLoad) {
     zip_source_free(buffer);
 
     auto catalog = nlohmann::json::parse(host.files["catalog.json"]);
-    catalog["bundles"].push_back({{"name", "broken"}, {"file", "bundles/broken.zip"}, {"size", bytes.size()},
-                                  {"sha256", engine::Sha256Hex(bytes)}, {"dependencies", nlohmann::json::array()}});
-    catalog["assets"].push_back({{"address", "broken/Scene"}, {"kind", "scene"}, {"bundle", "broken"},
-                                 {"path", "scenes/Broken.scene.json"}, {"labels", {"broken"}}});
+    catalog["bundles"].push_back({{"name", "broken"},
+                                  {"file", "bundles/broken.zip"},
+                                  {"size", bytes.size()},
+                                  {"sha256", engine::Sha256Hex(bytes)},
+                                  {"dependencies", nlohmann::json::array()}});
+    catalog["assets"].push_back({{"address", "broken/Scene"},
+                                 {"kind", "scene"},
+                                 {"bundle", "broken"},
+                                 {"path", "scenes/Broken.scene.json"},
+                                 {"labels", {"broken"}}});
     host.files["catalog.json"] = catalog.dump();
     host.files["bundles/broken.zip"] = bytes;
     StartHost("none");

@@ -252,9 +252,15 @@ TEST_F(SeriesEntryTest, AVerifierStillProbingDelaysTheFirstConnectivityCheck) {
     probe.Start();
     engine::Settings::Instance().Set("reachability.probeUrl", probe.Url("/"));
     OpenSeries("qw_dinosaurs");
+    platform::Permissions::Instance().Answer("camera", true);
+    ASSERT_TRUE(PumpUntil([&] { return Visible(kPanel); }));
     Pump(120);
     EXPECT_FALSE(DlcManager::connectionAttempt);
     EXPECT_FALSE(Logged("Returned internet status"));
+    // A tap before the answer waits for it: it is not taken for offline.
+    ASSERT_TRUE(TapDownload());
+    Pump(2);
+    EXPECT_FALSE(Visible("Canvas/NoConnection"));
     {
         std::lock_guard lock(m);
         release = true;
@@ -263,6 +269,7 @@ TEST_F(SeriesEntryTest, AVerifierStillProbingDelaysTheFirstConnectivityCheck) {
     ASSERT_TRUE(PumpUntil([] { return DlcManager::connectionAttempt; }));
     EXPECT_TRUE(Logged("Returned internet status: Wifi"));
     EXPECT_TRUE(DlcManager::connectionExist);
+    ASSERT_TRUE(PumpUntil([&] { return SceneIs("ARScene - Quorrel"); })) << "the waiting tap downloads";
     e().scenes().LoadSceneNow("HomeScene");  // no request of the probe left for the server to wait on
     e().Frame();
 }

@@ -16,9 +16,9 @@
 #include "platform/content/ContentSystem.h"
 #include "platform/tracking/TrackingCamera.h"
 #include "platform/tracking/TrackingController.h"
+#include "tests/tools/FrontendSupport.h"
 #include "tools/quorrel/Player.h"
 #include "tools/quorrel/Session.h"
-#include "tests/tools/FrontendSupport.h"
 
 namespace fs = std::filesystem;
 using namespace quorrel;

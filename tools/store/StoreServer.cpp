@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kAssetDataPath = "/api/zim/zimdata.php";
-constexpr const char* kUploadPath = "/upload";         // media.uploadUrl's default
+constexpr const char* kUploadPath = "/upload";            // media.uploadUrl's default
 constexpr const char* kAppDetailsPath = "/apps/details";  // appStore.detailsUrl's default
 constexpr std::size_t kMaxUpload = 64u << 20;
 
@@ -31,11 +31,20 @@ std::string HtmlEscaped(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -125,8 +134,9 @@ bool StoreServer::Start(const StoreOptions& options, std::string& error) {
     }
     host_ = options.host.empty() ? "127.0.0.1" : options.host;
     logRequests_ = options.logRequests;
-    uploads_ = !options.uploadsFolder.empty() ? options.uploadsFolder
-                                               : fs::path(engine::Paths::TemporaryCachePath()) / "store-uploads";
+    uploads_ = !options.uploadsFolder.empty()
+                   ? options.uploadsFolder
+                   : fs::path(engine::Paths::TemporaryCachePath()) / "store-uploads";
     http_ = std::make_unique<httplib::Server>();
     // Stop() waits for connections idling between requests; keep that wait short.
     http_->set_keep_alive_timeout(1);
