@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/View.h"
+#include "platform/localisation/Localization.h"
 
 using engine::PrefSpace;
 
@@ -37,12 +38,20 @@ void FirstRun::Start() {
         show = false;
     }
     if (show) engine::Log::Info("First run");
+    engine::Ref<FirstRun> self(this);
+    languageListener_ = platform::Localization::Instance().on_language_changed.Add([self] {
+        if (FirstRun* f = self.get()) f->SetInstructionData();
+    });
     if (popup) {
         if (show)
             popup->Show();
         else
             popup->Hide();
     }
+}
+
+void FirstRun::OnDestroy() {
+    platform::Localization::Instance().on_language_changed.Remove(languageListener_);
 }
 
 void FirstRun::DoneFirstRun() {
@@ -57,7 +66,10 @@ void FirstRun::SetInstructionData() {
     }
     const InfoHolder& page = _infoContainer[std::size_t(instructionNumber)];
     if (engine::Image* image = _infoImage.get()) image->sprite = page.newInfoImage;
-    if (engine::Text* text = _infoText.get()) text->SetText(page.newinfoText);
+    if (engine::Text* text = _infoText.get())
+        text->SetText(page.term.empty()
+                          ? page.newinfoText
+                          : platform::Localization::Instance().Phrase(page.term, page.newinfoText));
     if (engine::Button* left = leftButton.get()) left->SetInteractable(page.isLeftButtonActive);
     if (engine::Button* right = rightButton.get()) right->SetInteractable(page.isRightButtonActive);
 }

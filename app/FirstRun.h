@@ -17,6 +17,7 @@
 struct InfoHolder {
     std::shared_ptr<engine::Sprite> newInfoImage;
     std::string newinfoText;
+    std::string term;  // the page text's phrase, in the language on screen ("" → newinfoText)
     bool isRightButtonActive = false;
     bool isLeftButtonActive = false;
 
@@ -24,6 +25,7 @@ struct InfoHolder {
         s.field("newInfoImage", &InfoHolder::newInfoImage).field("newinfoText", &InfoHolder::newinfoText);
         s.field("isRightButtonActive", &InfoHolder::isRightButtonActive);
         s.field("isLeftButtonActive", &InfoHolder::isLeftButtonActive);
+        s.field("term", &InfoHolder::term);
     }
 };
 
@@ -38,6 +40,7 @@ class FirstRun : public engine::Component {
     void PreviousInstruction();
 
     void Start() override;
+    void OnDestroy() override;
     static void Describe(engine::Schema<FirstRun>& s);
 
     engine::Ref<engine::View> _firstRunPopup;
@@ -47,4 +50,7 @@ class FirstRun : public engine::Component {
     engine::Ref<engine::Button> rightButton;
     int instructionNumber = 0;
     std::vector<InfoHolder> _infoContainer;
+
+  private:
+    int languageListener_ = 0;  // the page is shown again in a newly chosen language
 };

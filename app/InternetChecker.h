@@ -1,7 +1,9 @@
 #pragma once
 // Whether the content store can be reached, and over what: "Offline", "Wifi" (a local-area network) or
-// "Data" (a mobile carrier). The verifier probes the configured address in the background every frame;
-// CheckStatus reads the latest answer.
+// "Data" (a mobile carrier). One reachability verifier serves the whole app: it is made with the engine,
+// probes the configured address in the background whatever scene is loaded, and keeps its last verified
+// answer across scene loads, so a screen opened after the first probe knows the answer at once.
+// CheckStatus reads the latest answer; AnswerPending tells an operation to wait for the first one.
 #include <memory>
 #include <string>
 
@@ -16,10 +18,14 @@ class InternetChecker : public engine::Component {
 
     // The device's network: the machine's own interfaces unless replaced (tests, the terminal front end).
     void SetNetworkInfo(std::unique_ptr<platform::NetworkInfo> info) { networkInfo_ = std::move(info); }
-    platform::ReachabilityVerifier& verifier() { return verifier_; }
+    platform::ReachabilityVerifier& verifier() { return Verifier(engine()); }
+    // No answer yet: the first probe has not ended.
+    bool AnswerPending();
+
+    // The app's verifier, made and polled with the engine on first use.
+    static platform::ReachabilityVerifier& Verifier(engine::Engine& engine);
 
     void Start() override;
-    void Update() override;
     void OnDestroy() override;
     static void Describe(engine::Schema<InternetChecker>& s) {
         s.field("status", &InternetChecker::status);
@@ -31,5 +37,4 @@ class InternetChecker : public engine::Component {
 
   private:
     std::unique_ptr<platform::NetworkInfo> networkInfo_ = std::make_unique<platform::SystemNetworkInfo>();
-    platform::ReachabilityVerifier verifier_;
 };

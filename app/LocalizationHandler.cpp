@@ -1,9 +1,21 @@
 #include "app/LocalizationHandler.h"
 
+#include "engine/core/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/storage/PrefStore.h"
 #include "engine/ui/Image.h"
 #include "platform/localisation/Localization.h"
 #include "platform/localisation/Localize.h"
+
+void RestoreChosenLanguage(engine::Engine& engine) {
+    auto& prefs = engine.prefs();
+    auto& phrases = platform::Localization::Instance();
+    if (const std::string stored = prefs.GetString(engine::PrefSpace::App, kStoredLanguageKey);
+        !stored.empty())
+        phrases.SetLanguage(stored);
+    else if (prefs.HasKey(engine::PrefSpace::App, "FirstLanguageSelect"))
+        phrases.SetLanguage(prefs.GetInt(engine::PrefSpace::App, "FirstLanguageSelect"));
+}
 
 void LocalizationHandler::Describe(engine::Schema<LocalizationHandler>& s) {
     s.field("m_languageIconContainer", &LocalizationHandler::m_languageIconContainer);
@@ -60,6 +72,9 @@ void LocalizationHandler::ShowFlag() {
 
 void LocalizationHandler::ApplyLanguage() {
     platform::Localization::Instance().SetLanguage(m_currentLanguageIndex);
+    // The user's choice is kept for the next start (a scene that forces English does not change it).
+    engine().prefs().SetString(engine::PrefSpace::App, kStoredLanguageKey,
+                               platform::Localization::Instance().CurrentLanguage());
     // Every Localize follows the language by itself; this one is asked at once so its text is right
     // before the next frame is drawn.
     if (platform::Localize* localize = localizationComponent.get()) localize->OnLocalize();

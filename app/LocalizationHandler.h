@@ -10,6 +10,11 @@
 #include "engine/ui/Sprite.h"
 #include "platform/localisation/Localize.h"
 
+// The preference (app space, string) holding the language the user chose last: "English", "Japanese".
+inline constexpr const char* kStoredLanguageKey = "CurrentLanguage";
+// At start: the stored choice, else the first-language popup's number ("FirstLanguageSelect").
+void RestoreChosenLanguage(engine::Engine& engine);
+
 class LocalizationHandler : public engine::Component {
   public:
     void ChangeLocalization();

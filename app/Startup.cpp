@@ -2,6 +2,7 @@
 
 #include "app/Defines.h"
 #include "app/GooglePlayDataCollectionFix.h"
+#include "app/LocalizationHandler.h"
 #include "app/Register.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
@@ -11,6 +12,7 @@ bool StartApp(engine::Engine& engine, const std::string& startScene) {
     GooglePlayDataCollectionFix::OnAppLoad();
     // The settings may have been read after this library was loaded.
     Defines::ReadSettings();
+    RestoreChosenLanguage(engine);
     if (!engine.scenes().LoadSceneNow(startScene)) {
         engine::Log::Errorf("The app could not start: the scene '{}' did not load", startScene);
         return false;

@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/storage/PrefStore.h"
 #include "platform/content/ContentSystem.h"
+#include "platform/localisation/Localization.h"
 
 namespace {
 
@@ -22,12 +23,23 @@ engine::Tween Fade(engine::Engine& e, const engine::Ref<engine::CanvasGroup>& cg
 }  // namespace
 
 void ToastMessage::ShowToastMessage(std::string productName) {
-    if (engine::Text* t = text.get()) t->SetText(productName + " has been deleted.");
-    if (tweenIsPlaying) return;
-    tweenIsPlaying = true;
-
+    std::string message = platform::Localization::Instance()
+                              .GetTranslation("Toast/Deleted")
+                              .value_or("{[NAME]} has been deleted.");
+    if (auto at = message.find("{[NAME]}"); at != std::string::npos) message.replace(at, 8, productName);
+    if (!Show(message) || !clearsCurrentPack) return;
     const std::string label = engine().prefs().GetString(engine::PrefSpace::App, "CurrentProductName");
     platform::ContentSystem::Of(engine()).ClearDependencyCache(label);
+}
+
+void ToastMessage::ShowText(std::string message) {
+    Show(message);
+}
+
+bool ToastMessage::Show(const std::string& message) {
+    if (engine::Text* t = text.get()) t->SetText(message);
+    if (tweenIsPlaying) return false;
+    tweenIsPlaying = true;
 
     if (!cg) {
         // Without a canvas group there is nothing to fade; the toast still lasts its 4.5 seconds.
@@ -38,7 +50,7 @@ void ToastMessage::ShowToastMessage(std::string productName) {
                              if (ToastMessage* t = self.get()) t->tweenIsPlaying = false;
                          })
             .SetLink(engine::Ref<engine::SceneObject>(&object()));
-        return;
+        return true;
     }
     engine::Ref<ToastMessage> self(this);
     engine::Ref<engine::CanvasGroup> group = cg;
@@ -49,4 +61,5 @@ void ToastMessage::ShowToastMessage(std::string productName) {
             if (ToastMessage* t = self.get()) t->tweenIsPlaying = false;
         });
     });
+    return true;
 }

@@ -38,9 +38,24 @@ std::string Describing(const char* series, const char* kind) {
 void ARSceneInstructionManager::ChangeTitle() {
     const std::string& label = imageSpriteBasedOnPrefs;
     auto has = [&](std::string_view part) { return label.find(part) != std::string::npos; };
+    auto& phrases = platform::Localization::Instance();
+    const bool english = phrases.CurrentLanguage() == "English";
     auto set = [&](const std::string& title, const std::string& description) {
-        if (auto* t = textHeader.get()) t->SetText(title);
-        if (auto* t = textDescription.get()) t->SetText(description);
+        std::string shownTitle = title, shownDescription = description;
+        if (!english) {
+            // The series' own name and the camera prompt, in the language on screen.
+            for (const char* known : {"qw_dinosaurs", "qw_landanimals", "qw_galaxy", "qw_geometry_measures",
+                                      "vy_zinnet", "vy_rs_landanimals", "vy_rs_galaxy"})
+                if (label.find(known) != std::string::npos) {
+                    shownTitle = phrases.Phrase(std::string("Series/") + known, title);
+                    shownDescription = phrases.Phrase("AR/PointCamera", description);
+                    if (auto at = shownDescription.find("{[SERIES]}"); at != std::string::npos)
+                        shownDescription.replace(at, 10, shownTitle);
+                    break;
+                }
+        }
+        if (auto* t = textHeader.get()) t->SetText(shownTitle);
+        if (auto* t = textDescription.get()) t->SetText(shownDescription);
     };
 
     if (has("qw_demo") || has("vy_demo_rubberstamp")) {

@@ -1,5 +1,9 @@
 #include "ar/ArSupport.h"
 
+#include <algorithm>
+
+#include "platform/tracking/ImageTracker.h"
+
 namespace artools {
 
 void SetLayerRecursively(engine::SceneObject& root, int layer) {
@@ -12,6 +16,14 @@ void ResetLocalTransform(engine::Transform& t) {
     t.localPosition = {0, 0, 0};
     t.localRotation = {1, 0, 0, 0};
     t.localScale = {1, 1, 1};
+}
+
+void OwnedDataSets::DestroyAll(platform::ImageTracker& tracker) {
+    const std::vector<platform::DataSet*> held = tracker.GetDataSets();
+    for (platform::DataSet* dataSet : dataSets_)
+        if (std::find(held.begin(), held.end(), dataSet) != held.end())
+            tracker.DestroyDataSet(dataSet, false);
+    dataSets_.clear();
 }
 
 }  // namespace artools

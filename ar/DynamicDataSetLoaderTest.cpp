@@ -30,7 +30,10 @@ void DynamicDataSetLoaderTest::Start() {
 }
 
 void DynamicDataSetLoaderTest::OnDestroy() {
-    if (auto* ar = TrackingController::Find(engine())) ar->onStarted.Remove(startedId_);
+    if (auto* ar = TrackingController::Find(engine())) {
+        ar->onStarted.Remove(startedId_);
+        dataSets_.DestroyAll(ar->imageTracker());
+    }
     if (instance.get() == this) instance.Reset();
 }
 
@@ -83,6 +86,7 @@ bool DynamicDataSetLoaderTest::LoadDataSet() {
             return false;
         }
         platform::DataSet* dataSet = tracker.CreateDataSet();
+        dataSets_.Add(dataSet);
         if (!dataSet->Load(path, platform::StorageType::Absolute)) {
             engine::Log::Error("Failed to load data set " + path + ".");
             tracker.DestroyDataSet(dataSet, false);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ar/ArSupport.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -33,4 +34,5 @@ class DynamicDataSetLoaderTest : public engine::Component {
   private:
     engine::Routine WaitThenLoad();
     int startedId_ = 0;
+    artools::OwnedDataSets dataSets_;
 };

@@ -78,7 +78,10 @@ void ImageTargetLoader::Start() {
 }
 
 void ImageTargetLoader::OnDestroy() {
-    if (auto* ar = TrackingController::Find(engine())) ar->onStarted.Remove(startedId_);
+    if (auto* ar = TrackingController::Find(engine())) {
+        ar->onStarted.Remove(startedId_);
+        dataSets_.DestroyAll(ar->imageTracker());
+    }
     if (instance.get() == this) instance.Reset();
 }
 
@@ -139,6 +142,13 @@ engine::Routine ImageTargetLoader::InitializeDataSet(std::string dataset_id) {
     for (const auto& path : entries) {
         const std::string text = path.string();
         if (text.find(".xml") == std::string::npos || !fs::is_regular_file(path, ec)) continue;
+        // Half a pair (left by an interrupted download of an older version) is no dataset: it is fetched
+        // again like a missing one.
+        if (!fs::is_regular_file(fs::path(path).replace_extension(".dat"), ec)) {
+            engine::Log::Warning("<color=yellow>" + text +
+                                 " has no .dat beside it; it is not loaded</color>");
+            continue;
+        }
         const std::string name = DatasetNameOf(text);
         if (std::find(dataSetFileNames.begin(), dataSetFileNames.end(), name) != dataSetFileNames.end())
             continue;
@@ -189,15 +199,26 @@ engine::Routine ImageTargetLoader::DownloadUntilPresent(std::string dataset_id) 
     }
 }
 
+engine::Routine ImageTargetLoader::FetchAgain(std::string xmlPath) {
+    std::error_code ec;
+    fs::remove(fs::path(xmlPath).replace_extension(".dat"), ec);
+    fs::remove(xmlPath, ec);
+    co_await DownloadUntilPresent(kDatasetId);
+    engine().scenes().LoadScene(engine().scenes().activeSceneName());
+}
+
 void ImageTargetLoader::LoadDatasets() {
     engine::Log::Info("Loading datasets...");
+    std::string refetch;  // the downloaded pair, when it did not load
     auto& ar = TrackingController::Of(engine());
     auto& tracker = ar.imageTracker();
     for (const auto& path : dataSetFilePaths) {
         platform::DataSet* dataSet = tracker.CreateDataSet();
+        dataSets_.Add(dataSet);
         if (!dataSet->Load(path, platform::StorageType::Absolute)) {
             engine::Log::Error("<color=yellow>Failed to load dataset: '" + path + "'</color>");
             tracker.DestroyDataSet(dataSet, false);
+            if (DatasetNameOf(path) == kDatasetId) refetch = path;
             continue;
         }
         tracker.Stop();
@@ -213,8 +234,14 @@ void ImageTargetLoader::LoadDatasets() {
             card.SetName(std::to_string(counter) + ":DynamicImageTarget-" + target->targetName());
             const ImageTargetData::Item* item =
                 imageTargetData ? imageTargetData->Find(target->targetName()) : nullptr;
-            PrepareCard(card, target->targetName(), 5, false, item ? item->persistentstatus : true);
+            PrepareCard(card, target->targetName(), 5, false, item && item->persistentstatus);
         }
+    }
+    // A damaged download is fetched again, once per run: a store that serves a broken pair does not
+    // make the scene reload without end.
+    if (!refetch.empty() && refetched_.insert(refetch).second) {
+        engine::Log::Errorf("The dataset \"{}\" is damaged; downloading it again", kDatasetId);
+        StartRoutine(FetchAgain(refetch));
     }
 }
 
@@ -228,6 +255,8 @@ void ImageTargetLoader::PrepareCard(engine::SceneObject& card, const std::string
     loadAddressablePrefab = loader;
 
     const ImageTargetData::Item* item = imageTargetData ? imageTargetData->Find(targetName) : nullptr;
+    // A card without a record has no content: there is nothing to hold in front of the camera.
+    if (!item && !fromImage) engine().Destroy(pot);
     if (item) {
         engine::Ref<LoadAddressablePrefabIT> self(loader);
         loader->prefabReference = item->assetreference;
@@ -281,6 +310,7 @@ engine::Routine ImageTargetLoader::CreateImageTargetFromSideloadedTexture() {
                                 item.imagetargetname))
             continue;
         platform::DataSet* dataSet = tracker.CreateDataSet();
+        dataSets_.Add(dataSet);
         platform::ImageTarget* target = dataSet->CreateTrackable(source, item.gameobjectname);
         if (!target) continue;
         engine::SceneObject& card = target->object();

@@ -8,9 +8,11 @@
 // A failed dataset download is not retried at once: the download-status view is shown and the
 // download is tried again after 5 s, doubling up to 5 minutes between tries.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "ar/ArSupport.h"
 #include "ar/ImageTargetData.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -55,9 +57,13 @@ class ImageTargetLoader : public engine::Component {
 
   private:
     engine::Routine DownloadUntilPresent(std::string dataset_id);
+    // Removes the pair that did not load, downloads it again and reloads the scene.
+    engine::Routine FetchAgain(std::string xmlPath);
+    static inline std::set<std::string> refetched_;  // pairs fetched again in this run
     void PrepareCard(engine::SceneObject& card, const std::string& targetName, float multiplier,
                      bool fromImage, bool persistent);
     int startedId_ = 0;
+    artools::OwnedDataSets dataSets_;
     bool startedSeen_ = false;
     std::uint64_t framesAtStart_ = 0;
 };

@@ -77,7 +77,10 @@ void SeriesDatasetLoader::Start() {
 }
 
 void SeriesDatasetLoader::OnDestroy() {
-    if (auto* ar = TrackingController::Find(engine())) ar->onStarted.Remove(startedId_);
+    if (auto* ar = TrackingController::Find(engine())) {
+        ar->onStarted.Remove(startedId_);
+        dataSets_.DestroyAll(ar->imageTracker());
+    }
 }
 
 void SeriesDatasetLoader::LoadDataSet() {
@@ -86,6 +89,7 @@ void SeriesDatasetLoader::LoadDataSet() {
     for (const auto& name : dataSetFileNames) {
         engine::Log::Info("TRY: " + name);
         platform::DataSet* dataSet = tracker.CreateDataSet();
+        dataSets_.Add(dataSet);
         bool loaded = dataSet->Load(name, platform::StorageType::BuiltIn) || tracker.ActivateDataSet(dataSet);
         if (!loaded) {
             engine::Log::Info("<color=yellow>Failed to Activate DataSet: " + name + "</color>");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ar/ArSupport.h"
 #include "ar/ModelScriptableObject.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Component.h"
@@ -36,6 +37,7 @@ class SeriesDatasetLoader : public engine::Component {
 
   private:
     int startedId_ = 0;
+    artools::OwnedDataSets dataSets_;
 };
 
 class LocalDataSetLoader : public SeriesDatasetLoader {

@@ -7,6 +7,7 @@
 #include "app/Defines.h"
 #include "content/ContentAddresses.h"
 #include "content/DownloadOnClick.h"
+#include "content/NumberFormat.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/net/DownloadCache.h"
@@ -14,6 +15,7 @@
 #include "engine/storage/Files.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/PrefStore.h"
+#include "platform/localisation/Localization.h"
 
 namespace fs = std::filesystem;
 using engine::PrefSpace;
@@ -36,6 +38,7 @@ void AppManager2::Describe(engine::Schema<AppManager2>& s) {
         .field("downloadProgress", &AppManager2::downloadProgress);
     s.field("cached", &AppManager2::cached).field("internet", &AppManager2::internet);
     s.field("prefix", &AppManager2::prefix);
+    s.field("statusText", &AppManager2::statusText).field("progressBar", &AppManager2::progressBar);
     s.op("StartDownload", &AppManager2::StartDownload);
     s.op("ClearData", &AppManager2::ClearData);
     s.op("Cancel", &AppManager2::Cancel);
@@ -76,15 +79,26 @@ void AppManager2::OnEnable() {
     repairs_ = 0;
     Reset();
     StopAllRoutines();
-    if (InternetChecker* checker = Checker()) {
-        state = checker->CheckStatus();
+    awaitingConnectivity = true;
+    StartRoutine(Begin());
+}
+
+engine::Routine AppManager2::Begin() {
+    // The app's one verifier keeps its answer across scenes; before its first answer a tap waits for it
+    // rather than being taken for offline.
+    engine::Ref<InternetChecker> checker(Checker());
+    engine::Until answered{[checker] { return !checker || !checker->AnswerPending(); }};
+    co_await answered;
+    awaitingConnectivity = false;
+    if (InternetChecker* c = checker.get()) {
+        state = c->CheckStatus();
     } else {
         engine::Log::Error("AppManager2: no connectivity checker on ScriptsContainer; working offline");
         state = "Offline";
     }
     if (state == "Offline") {
         RestoreFromCache();
-        return;
+        co_return;
     }
     engine::Log::Info("Initializing..");
     engine::Paths::EnsureFolder(ContentFolder());
@@ -96,8 +110,27 @@ void AppManager2::OnEnable() {
     }
 }
 
+void AppManager2::ReportFailure(const std::string& error) {
+    failure_ = content::FailureTerm(error);
+    ShowStatus();
+}
+
+void AppManager2::ShowStatus() {
+    auto phrase = [](const std::string& term) {
+        return platform::Localization::Instance().GetTranslation(term).value_or(term);
+    };
+    const std::string& term = !failure_.empty() ? failure_ : pairFailure_;
+    if (engine::Slider* bar = progressBar.get()) bar->SetValue(downloadProgress);
+    if (engine::Text* t = statusText.get())
+        t->SetText(!term.empty() ? phrase(term)
+                                 : phrase("Downloading Content") + " " +
+                                       content::FormatFixed(downloadProgress, 0) + "%");
+}
+
 void AppManager2::Reset() {
     isResetting = true;
+    failure_.clear();
+    pairFailure_.clear();
     if (DownloadOnClick::contentObj) DownloadOnClick::noOfPairs = 0;
     bundleProgress = 0;
     std::fill(xmlProgress.begin(), xmlProgress.end(), 0.0f);
@@ -169,7 +202,8 @@ engine::Routine AppManager2::PackageDownload(std::string address, int version) {
         co_await engine::NextFrame{};
     }
     if (!download->succeeded()) {
-        engine::Log::Error(download->error());
+        engine::Log::Errorf("{}: {}", url, download->error());
+        ReportFailure(download->error());
         co_return;
     }
     bundleDownload = true;
@@ -224,13 +258,17 @@ engine::Routine AppManager2::PairDownload(int i, bool dat) {
             if (engine::Paths::EnsureFolder(file.parent_path()) &&
                 engine::WriteFileAtomic(file, request->Text())) {
                 co_await engine::EndOfFrame{};
+                pairFailure_.clear();
                 mark();
                 engine::Log::Infof("{} pair:{} Downloaded xmlDownload[{}] {}", dat ? "DAT" : "XML", i + 1, i,
                                    i < int(xmlDownload.size()) && xmlDownload[std::size_t(i)]);
                 co_return;
             }
         } else {
-            engine::Log::Info(std::string(dat ? "wwwDAT.error " : "wwwXML.error ") + request->Error());
+            engine::Log::Info(std::string(dat ? "wwwDAT.error " : "wwwXML.error ") + request->Error() + " (" +
+                              request->url() + ")");
+            pairFailure_ = content::FailureTerm(request->Error());
+            ShowStatus();
         }
         // Unlimited attempts, but not back to back: the store gets a second between them.
         co_await engine::Seconds{1.0f};
@@ -249,6 +287,7 @@ void AppManager2::Update() {
         const float n = float(DownloadOnClick::noOfPairs == 0 ? 1 : DownloadOnClick::noOfPairs);
         downloadProgress = std::min(
             99.0f, (bundleProgress * 48.0f + xmlTotalProgress / n + datTotalProgress / n) * 100.0f / 50.0f);
+        ShowStatus();
     }
     if (bundleDownload && xmlDownloadComplete && datDownloadComplete && !isLoading) StartRoutine(LoadStep());
 }

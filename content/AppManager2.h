@@ -11,6 +11,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/reflect/Schema.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 
 class AppManager2 : public engine::Component {
   public:
@@ -18,6 +20,9 @@ class AppManager2 : public engine::Component {
     void ClearData();
     void Cancel();
     void ConnectionStatus(std::string status);
+    // Shows in `statusText` why the fetch failed, in words for parents (the products stay to be tapped
+    // again); a later success of the same part clears it.
+    void ReportFailure(const std::string& error);
     bool CheckForDownloadComplete(const std::vector<bool>& flags) const;
 
     // The cached package's address: the store's base + "/data/" + prefix + "currentProduct" + ".data".
@@ -36,6 +41,7 @@ class AppManager2 : public engine::Component {
 
     bool isResetting = false;
     std::string state;
+    bool awaitingConnectivity = false;  // enabled, and the connectivity answer is not in yet
     engine::Ref<myxmlParser> xmlParser;
     std::vector<engine::Ref<engine::SceneObject>> DisableOnLoad;
     std::vector<engine::Ref<engine::SceneObject>> EnableOnLoad;
@@ -49,9 +55,12 @@ class AppManager2 : public engine::Component {
     bool isLoading = false;
     bool cached = false;
     engine::Ref<InternetChecker> internet;
+    engine::Ref<engine::Text> statusText;     // the fetch's progress, or why it failed
+    engine::Ref<engine::Slider> progressBar;  // downloadProgress, 0 to 100
     std::string prefix = "android_";
 
   private:
+    engine::Routine Begin();  // once the connectivity answer is in: fetch, or restore what is cached
     engine::Routine PackageDownload(std::string address, int version);
     engine::Routine DownloadAndCache(std::string address, int version);
     engine::Routine PairDownload(int i, bool dat);
@@ -64,6 +73,9 @@ class AppManager2 : public engine::Component {
     void StartPairDownloads();
     bool PairFilesPresent(bool log) const;
     InternetChecker* Checker();
+    void ShowStatus();
+    std::string failure_;      // the phrase term of the package's or the index's failure
+    std::string pairFailure_;  // that of the last failed pair file, until one arrives
 
     // The version the package is checked at: the index's while online, the stored one when restoring.
     int versionInUse_ = 0;

@@ -76,4 +76,15 @@ double WebServiceTimeoutSeconds() {
     return 30.0;
 }
 
+std::string FailureTerm(std::string_view error) {
+    for (const char* damaged : {"failed its checksum", "bytes instead of", "not cached", "damaged"})
+        if (error.find(damaged) != std::string_view::npos) return "Dlc/Damaged";
+    // An HTTP status ("HTTP/1.1 404 Not Found", "HTTP 500"), a catalog that is not one, or content the
+    // store does not list: the store answered, and said no.
+    for (const char* refused :
+         {"HTTP/", "HTTP ", "no content is labelled", "not a valid", "catalog:", "content index"})
+        if (error.find(refused) != std::string_view::npos) return "Dlc/Refused";
+    return "Dlc/CannotReach";
+}
+
 }  // namespace content

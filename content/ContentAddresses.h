@@ -21,6 +21,11 @@ std::string FileUrl(std::string_view path);
 // A name that stays inside the folder it is joined to: not empty, not "." or "..", no "/", "\\" or NUL.
 bool IsPlainFileName(std::string_view name);
 
+// What a parent is told about a failed download, as a phrase term, from the error text the content
+// system or a web request gave: "Dlc/CannotReach" (no answer from the store), "Dlc/Refused" (the store
+// answered with an error, or does not have the content) or "Dlc/Damaged" (what arrived failed its check).
+std::string FailureTerm(std::string_view error);
+
 // Service addresses. Each is a setting when the settings know its key, else the default shown.
 std::string DatasetsUrl();          // "datasets.url": <store>Tandrel/datasets
 std::string VideoUrl();             // "media.videoUrl": <store>video/ (a file name is appended directly)

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "content/ContentAddresses.h"
 #include "content/NumberFormat.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
@@ -53,6 +54,8 @@ void DlcManager::Describe(engine::Schema<DlcManager>& s) {
     s.field("noConnectionView", &DlcManager::noConnectionView)
         .field("scenePeriodic", &DlcManager::scenePeriodic);
     s.field("sceneLoader", &DlcManager::sceneLoader).field("DlcName", &DlcManager::DlcName);
+    s.field("retryButton", &DlcManager::retryButton);
+    s.op("TryAgain", &DlcManager::TryAgain);
     s.op("CheckDownloadSize", &DlcManager::CheckDownloadSize);
     s.op("OnPlayDlc", &DlcManager::OnPlayDlc);
     s.op("OnPlay", &DlcManager::OnPlay);
@@ -75,6 +78,26 @@ std::string DlcManager::ProgressText(float fraction, std::int64_t bytes, std::in
 void DlcManager::Awake() {
     if (engine::View* panel = confirmationPanel.get()) panel->Hide();
     SetActive(progressSlider, false);
+    SetActive(retryButton, false);
+}
+
+void DlcManager::ShowFailure(const std::string& error, bool duringDownload) {
+    failedDuringDownload_ = duringDownload;
+    if (engine::View* panel = confirmationPanel.get()) panel->Show();
+    SetResponse(Phrase(content::FailureTerm(error)));
+    SetActive(downloadButton, false);
+    SetActive(cancelDownloadButton, true);
+    SetActive(retryButton, true);
+}
+
+void DlcManager::TryAgain() {
+    SetActive(retryButton, false);
+    if (!failedDuringDownload_) {
+        CheckDownloadSize();
+        return;
+    }
+    SetActive(progressSlider, false);
+    OnPlayDlc();
 }
 
 void DlcManager::Start() {
@@ -152,6 +175,7 @@ void DlcManager::SetResponse(const std::string& text) {
 
 void DlcManager::CheckDownloadSize() {
     SetActive(progressSlider, false);
+    SetActive(retryButton, false);
     SetActive(downloadButton, true);
     SetActive(cancelDownloadButton, true);
     DlcName = engine().prefs().GetString(engine::PrefSpace::App, "CurrentProductName");
@@ -166,7 +190,7 @@ engine::Routine DlcManager::AskDownloadSize(std::optional<std::int64_t>& size) {
     if (op->failed()) {
         // Not knowing the size is not "nothing to download": the pack may not be here at all.
         engine::Log::Errorf("Could not get the download size of '{}': {}", DlcName, op->error());
-        if (engine::View* v = noConnectionView.get()) v->Show();
+        ShowFailure(op->error(), false);
         size.reset();
         co_return;
     }
@@ -184,7 +208,7 @@ engine::Routine DlcManager::CheckDlcSize() {
         SetResponse(Phrase("Download Size"));
         co_return;
     }
-    SetResponse("The app already download this content");
+    SetResponse(Phrase("Dlc/AlreadyDownloaded"));
     co_await OpenARScene(false);
 }
 
@@ -196,11 +220,22 @@ void DlcManager::OnPlay() {
 }
 
 void DlcManager::OnPlayDlc() {
+    if (!connectionAttempt) {
+        // Before the first connectivity answer nothing is known yet: the tap waits for it.
+        StartRoutine(PlayOnceConnectivityIsKnown());
+        return;
+    }
     if (connectionExist) {
         StartRoutine(OnPlayDlcInternal());
         return;
     }
     if (engine::View* v = noConnectionView.get()) v->Show();
+}
+
+engine::Routine DlcManager::PlayOnceConnectivityIsKnown() {
+    engine::Until known{[] { return connectionAttempt; }};
+    co_await known;
+    OnPlayDlc();
 }
 
 engine::Routine DlcManager::OnPlayDlcInternal() {
@@ -228,12 +263,14 @@ engine::Routine DlcManager::OnPlayDlcInternal() {
             co_await engine::NextFrame{};
         }
         if (op->failed()) {
-            engine::Log::Error("Error downloading Content");
+            engine::Log::Error("Error downloading Content: " + op->error());
+            download_.reset();
+            ShowFailure(op->error(), true);
             co_return;
         }
         show(1.0f);  // the bar ends full rather than at the last frame's value
         engine::Log::Info("Downloader Complete");
-        SetResponse("Download Complete");
+        SetResponse(Phrase("Dlc/Complete"));
         download_.reset();
     }
     co_await OpenARScene(true);
@@ -248,7 +285,7 @@ engine::Routine DlcManager::OpenARScene(bool afterDownload) {
         co_return;
     }
     if (afterDownload) {
-        SetResponse("Loading Scene");
+        SetResponse(Phrase("Dlc/LoadingScene"));
         SetActive(progressSlider, false);
     }
     sceneLoad_ = platform::ContentSystem::Of(engine()).LoadScene(scenePeriodic);

@@ -25,6 +25,8 @@ class DlcManager : public engine::Component {
     void OnPlay();  // the built-in scene "Non-Dlc-Scene"
     void CheckForInternet();
     void NetStatusChanged(std::string newStatus);
+    // The try-again button after a failure: asks for the size again, or downloads again.
+    void TryAgain();
 
     engine::Routine CheckDlcSize();
     engine::Routine OnPlayDlcInternal();
@@ -52,6 +54,7 @@ class DlcManager : public engine::Component {
     engine::Ref<InternetChecker> irv;
     engine::Ref<InternetChecker> internet;
     engine::Ref<engine::View> noConnectionView;
+    engine::Ref<engine::SceneObject> retryButton;
     std::string scenePeriodic;
     engine::Ref<engine::SceneLoader> sceneLoader;
     std::string DlcName = "DlcLabel";
@@ -62,10 +65,14 @@ class DlcManager : public engine::Component {
   private:
     engine::Routine OpenARScene(bool afterDownload);
     engine::Routine RepeatCheckForInternet();
+    engine::Routine PlayOnceConnectivityIsKnown();
     // The size of DlcName, or nullopt (logged, no-connection view shown) when it could not be had.
     engine::Routine AskDownloadSize(std::optional<std::int64_t>& size);
     InternetChecker* Verifier();
     void SetResponse(const std::string& text);
+    // Says what went wrong and offers to try again.
+    void ShowFailure(const std::string& error, bool duringDownload);
+    bool failedDuringDownload_ = false;
     void SetActive(const engine::Ref<engine::SceneObject>& o, bool active);
     static void ReadStatus(const std::string& status);
 

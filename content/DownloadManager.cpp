@@ -1,12 +1,17 @@
 #include "content/DownloadManager.h"
 
+#include <fmt/format.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 
 #include "content/ContentAddresses.h"
 #include "content/WebManager.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/net/DownloadCache.h"
 #include "engine/storage/Paths.h"
 
 namespace fs = std::filesystem;
@@ -18,6 +23,7 @@ void DownloadManager::Describe(engine::Schema<DownloadManager>& s) {
     s.field("currentDownloadItem", &DownloadManager::currentDownloadItem);
     s.field("completedCount", &DownloadManager::completedCount);
     s.field("m_dsDownloadComplete", &DownloadManager::m_dsDownloadComplete);
+    s.field("progressDisplay", &DownloadManager::progressDisplay);
     s.op("DownloadDatasets", &DownloadManager::StartDownloadDatasets);
     s.op("CheckDownloadComplete", &DownloadManager::CheckDownloadComplete);
     s.op("CancelDownload", &DownloadManager::CancelDownload);
@@ -50,6 +56,7 @@ void DownloadManager::OnDestroy() {
     engine::FileDownloader::RemoveListener(progressListener_);
     completedListener_ = progressListener_ = 0;
     downloader.reset();
+    DropStaged();
     if (instance.get() == this) instance.Reset();
 }
 
@@ -93,9 +100,10 @@ engine::Routine DownloadManager::DownloadDatasets(std::string productName) {
     EnsureDownloader();
     // A copy: the downloader may report a failure at once, and that removes the file from the queue.
     const std::vector<QueueType> files = downloadQueue;
+    for (QueueType& q : downloadQueue) q.CompletedFlag = false;  // each comes again, and is committed again
     for (const QueueType& q : files) {
         engine::Log::Info("Data in Q:" + q.Url);
-        downloader->Download(q.Url, q.PathToSave);
+        downloader->Download(q.Url, StagedPathFor(q));
     }
     StartRoutine(WatchCompletion());
 }
@@ -106,8 +114,73 @@ engine::Routine DownloadManager::WatchCompletion() {
                            [](const QueueType& q) { return !q.CompletedFlag; });
     };
     while (incomplete()) co_await engine::Seconds{0.1f};
+    CommitPairs();
+    if (DownloadObjectHandler* display = progressDisplay.get()) display->object().SetActive(false);
     engine::Log::Info("All downloaded!");
     m_dsDownloadComplete = true;
+}
+
+std::string DownloadManager::StagedPathFor(const QueueType& q) {
+    static std::atomic<unsigned> counter{0};
+    // Named like the downloader's own temporary files, so that what a crash leaves is swept later.
+    const fs::path folder = engine::DownloadTempFolder();
+    std::string path = folder.empty() ? std::string()
+                                      : (folder / fmt::format("{}-{}-pair-{}", ::getpid(), counter++,
+                                                              fs::path(q.PathToSave).filename().string()))
+                                            .string();
+    if (auto it = staged_.find(q.Url); it != staged_.end()) {
+        std::error_code ec;
+        fs::remove(it->second, ec);  // an earlier request's copy of the same file
+    }
+    staged_[q.Url] = path;
+    return path;  // "" fails the download (logged by the downloader)
+}
+
+void DownloadManager::CommitPairs() {
+    // Halves by their path without the extension.
+    std::map<std::string, std::map<std::string, const QueueType*>> pairs;
+    for (const QueueType& q : downloadQueue)
+        if (q.CompletedFlag)
+            pairs[fs::path(q.PathToSave).replace_extension().string()]
+                 [fs::path(q.PathToSave).extension().string()] = &q;
+    for (const auto& [stem, halves] : pairs) {
+        auto xml = halves.find(".xml");
+        auto dat = halves.find(".dat");
+        if (xml == halves.end() || dat == halves.end()) {
+            engine::Log::Errorf(
+                "<color=yellow>The dataset {} did not arrive whole: nothing of it is kept</color>",
+                fs::path(stem).filename().string());
+            continue;
+        }
+        if (!engine::Paths::EnsureFolder(fs::path(stem).parent_path())) continue;
+        auto commit = [this](const QueueType& half) {
+            auto it = staged_.find(half.Url);
+            std::error_code ec;
+            if (it != staged_.end()) fs::rename(it->second, half.PathToSave, ec);
+            if (it == staged_.end() || ec) {
+                engine::Log::Errorf("Cannot store the dataset file {}: {}", half.PathToSave,
+                                    ec ? ec.message() : "it was not downloaded");
+                return false;
+            }
+            staged_.erase(it);
+            return true;
+        };
+        // The .dat first: an older pair stays whole when it cannot be replaced, and a new .dat beside
+        // an old .xml that could not be replaced is not read (the .xml goes, so the pair is fetched again).
+        if (commit(*dat->second) && !commit(*xml->second)) {
+            std::error_code ec;
+            fs::remove(xml->second->PathToSave, ec);
+        }
+    }
+    DropStaged();
+}
+
+void DownloadManager::DropStaged() {
+    for (const auto& [url, path] : staged_) {
+        std::error_code ec;
+        if (!path.empty()) fs::remove(path, ec);
+    }
+    staged_.clear();
 }
 
 void DownloadManager::OnDownloadComplete(const DownloadEvent& e) {
@@ -139,19 +212,17 @@ void DownloadManager::OnProgress(const DownloadEvent& e) {
     evt = e;
     currentProgress = float(e.progress);
     currentDownloadItem = content::LastPathSegment(e.url);
+    if (DownloadObjectHandler* display = progressDisplay.get()) {
+        display->object().SetActive(true);
+        display->UpdateProgress(currentProgress);
+    }
 }
 
 void DownloadManager::CancelDownload() {
-    // The downloader streams to its temporary folder, so what it stops leaves nothing of its own under
-    // these paths; a file still found there for an unfinished entry is removed as well.
+    // Nothing reaches "/datasets" before its pair is whole, so a cancel leaves there only what was
+    // there before; the halves that arrived were never committed, and go.
     if (downloader) downloader->CancelAll();
-    for (const QueueType& q : downloadQueue) {
-        std::error_code ec;
-        if (!q.CompletedFlag && fs::exists(q.PathToSave, ec)) {
-            fs::remove(q.PathToSave, ec);
-            if (ec) engine::Log::Errorf("Could not remove {}: {}", q.PathToSave, ec.message());
-        }
-    }
+    DropStaged();
     StopAllRoutines();
     downloadQueue.clear();
 }

@@ -2,11 +2,16 @@
 // The dataset download queue of the AR scene: a series' dataset pair (.xml and .dat) fetched from the
 // store into the persistent "/datasets" folder with the platform's file downloader, completion tracked
 // per file from the downloader's class-wide events, and a cancel that leaves no partial file.
+// A pair is committed as a pair: both halves download beside the other downloads first and move into
+// "/datasets" (the .dat, then the .xml that readers look for) only once both have arrived; a pair with a
+// failed or cancelled half leaves nothing in "/datasets".
 // It is also the caller of the content web service's asset-data query.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "content/DownloadObjectHandler.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/net/FileDownloader.h"
@@ -51,9 +56,16 @@ class DownloadManager : public engine::Component {
     std::vector<QueueType> downloadQueue;
     int completedCount = 0;
     bool m_dsDownloadComplete = false;
+    // Shows the running download's percentage while the queue downloads (hidden otherwise).
+    engine::Ref<DownloadObjectHandler> progressDisplay;
 
   private:
     engine::Routine WatchCompletion();
+    // Moves every pair whose two halves arrived into "/datasets"; drops the halves of the others.
+    void CommitPairs();
+    void DropStaged();  // the arrived halves that were not committed
+    std::string StagedPathFor(const QueueType& q);
+    std::map<std::string, std::string> staged_;  // address → where its download is kept until committed
     void EnsureDownloader();
     int completedListener_ = 0, progressListener_ = 0;
 };

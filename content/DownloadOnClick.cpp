@@ -34,6 +34,8 @@ engine::Routine DownloadOnClick::Fetch() {
     // Activation starts the fetch (a running one starts over).
     manager->object().SetActive(false);
     manager->object().SetActive(true);
+    engine::Until decided{[manager] { return !manager || !manager->awaitingConnectivity; }};
+    co_await decided;
     if (!manager || !manager->object().activeInHierarchy() || manager->state == "Offline") co_return;
     engine::Ref<myxmlParser> parser = manager->xmlParser;
     // A named awaiter: g++ 12 destroys a temporary one twice when its routine is stopped mid-wait.
@@ -42,6 +44,8 @@ engine::Routine DownloadOnClick::Fetch() {
     if (!manager || !parser || !manager->object().activeInHierarchy()) co_return;
     if (parser->arContentPath.empty() && parser->totalPairs == 0) {
         engine::Log::Error("The content index has nothing for the product " + product);
+        manager->ReportFailure(parser->lastError.empty() ? "the content index has nothing for it"
+                                                         : parser->lastError);
         co_return;
     }
     noOfPairs = parser->totalPairs;

@@ -60,7 +60,7 @@ engine::Routine DownloadVideo::FetchVideo() {
         co_await engine::NextFrame{};
     }
     if (request->Result() != engine::WebResult::Success) {
-        engine::Log::Info(request->Error());
+        engine::Log::Info(request->url() + ": " + request->Error());
         co_return;
     }
     if (!engine::WriteFileAtomic(LocalPath(), request->Text())) co_return;
@@ -75,7 +75,7 @@ engine::Routine DownloadVideo::PlaySong() {
     engine::Until songRead{[request] { return request->IsDone(); }};
     co_await songRead;
     if (request->Result() != engine::WebResult::Success) {
-        engine::Log::Info(request->Error());
+        engine::Log::Info(request->url() + ": " + request->Error());
         co_return;
     }
     auto clip = engine::DecodeAudioClip(request->Bytes(), "Song.mp3");

@@ -9,6 +9,9 @@
 #include "engine/storage/Paths.h"
 #include "engine/storage/PrefStore.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "platform/content/ContentSystem.h"
+#include "platform/localisation/Localization.h"
 
 namespace fs = std::filesystem;
 
@@ -21,6 +24,12 @@ void DownloadedContentDirectory::Describe(engine::Schema<DownloadedContentDirect
     s.field("seriesName3", &DownloadedContentDirectory::seriesName3)
         .field("seriesName4", &DownloadedContentDirectory::seriesName4);
     s.field("confirmDelete", &DownloadedContentDirectory::confirmDelete);
+    s.field("packLabels1", &DownloadedContentDirectory::packLabels1)
+        .field("packLabels2", &DownloadedContentDirectory::packLabels2);
+    s.field("packLabels3", &DownloadedContentDirectory::packLabels3)
+        .field("packLabels4", &DownloadedContentDirectory::packLabels4);
+    s.field("toast", &DownloadedContentDirectory::toast);
+    s.op("ConfirmDelete", &DownloadedContentDirectory::ConfirmDelete);
     s.op("DisplayDirectory", &DownloadedContentDirectory::DisplayDirectory);
     s.op("SetItemToDelete", &DownloadedContentDirectory::SetItemToDeleteByName);
     s.op("DeleteOneInDirectory", &DownloadedContentDirectory::DeleteOneInDirectory);
@@ -39,6 +48,12 @@ engine::SceneObject* DownloadedContentDirectory::Entry(int index) const {
     const engine::Ref<engine::SceneObject>* entries[4] = {&seriesName1, &seriesName2, &seriesName3,
                                                           &seriesName4};
     return index >= 0 && index < 4 ? entries[index]->get() : nullptr;
+}
+
+const std::vector<std::string>& DownloadedContentDirectory::PackLabels(int index) const {
+    static const std::vector<std::string> none;
+    const std::vector<std::string>* labels[4] = {&packLabels1, &packLabels2, &packLabels3, &packLabels4};
+    return index >= 0 && index < 4 ? *labels[index] : none;
 }
 
 void DownloadedContentDirectory::SetEntryEnabled(int index, bool enabled) {
@@ -64,6 +79,15 @@ void DownloadedContentDirectory::DisplayDirectory() {
             break;
         }
     }
+    // The series' content packs live in the pack cache.
+    auto& packs = platform::ContentSystem::Of(engine());
+    for (int i = 0; i < 4; ++i)
+        for (const std::string& label : PackLabels(i))
+            if (packs.HasCachedPack(label)) {
+                engine::Log::Info("Pack Info:" + label);
+                SetEntryEnabled(i, true);
+                break;
+            }
 }
 
 void DownloadedContentDirectory::SetItemToDelete(engine::SceneObject* btnName) {
@@ -79,7 +103,7 @@ void DownloadedContentDirectory::SetItemToDeleteByName(std::string entryName) {
     if (engine::View* v = confirmDelete.get()) v->Show();
 }
 
-void DownloadedContentDirectory::DeleteFiles(const std::string& folder, const std::string& word) {
+int DownloadedContentDirectory::DeleteFiles(const std::string& folder, const std::string& word) {
     // Listed first, deleted after: a folder is not changed under its own iterator.
     std::vector<fs::path> doomed;
     std::error_code ec;
@@ -88,29 +112,80 @@ void DownloadedContentDirectory::DeleteFiles(const std::string& folder, const st
         if (word.empty() || it->path().filename().string().find(word) != std::string::npos)
             doomed.push_back(it->path());
     }
+    int deleted = 0;
     for (const fs::path& file : doomed) {
         std::error_code removeError;
-        if (fs::remove(file, removeError))
+        if (fs::remove(file, removeError)) {
             engine::Log::Info("File Deleted");
-        else if (removeError)
+            ++deleted;
+        } else if (removeError) {
             engine::Log::Errorf("Could not delete {}: {}", file.string(), removeError.message());
+        }
     }
+    return deleted;
+}
+
+int DownloadedContentDirectory::ChosenEntry() const {
+    const std::string item = engine().prefs().GetString(engine::PrefSpace::App, "DeleteItem");
+    for (int i = 0; i < 4; ++i)
+        if (engine::SceneObject* entry = Entry(i); entry && entry->name() == item) return i;
+    return -1;
+}
+
+int DownloadedContentDirectory::DeleteChosenSeries() {
+    const int chosen = ChosenEntry();
+    if (chosen < 0) return 0;
+    int deleted = 0;
+    for (bool flag : {isEditor, isAndroid, isIos})
+        if (flag) deleted += DeleteFiles(SeriesFolder(), kSeriesWords[chosen]);
+    if (isEditor || isAndroid || isIos) {
+        auto& packs = platform::ContentSystem::Of(engine());
+        for (const std::string& label : PackLabels(chosen))
+            if (int removed = packs.RemoveCachedPack(label); removed > 0) {
+                engine::Log::Info("Pack Deleted: " + label);
+                deleted += removed;
+            }
+    }
+    return deleted;
 }
 
 void DownloadedContentDirectory::DeleteOneInDirectory() {
-    const std::string item = engine().prefs().GetString(engine::PrefSpace::App, "DeleteItem");
-    std::string word;
-    for (int i = 0; i < 4 && word.empty(); ++i)
-        if (engine::SceneObject* entry = Entry(i); entry && entry->name() == item) word = kSeriesWords[i];
-    if (!word.empty())
-        for (bool flag : {isEditor, isAndroid, isIos})
-            if (flag) DeleteFiles(SeriesFolder(), word);
+    DeleteChosenSeries();
     DisplayDirectory();
 }
 
-void DownloadedContentDirectory::DeleteGifDirectory() {
+int DownloadedContentDirectory::DeleteGifs() {
     const std::string item = engine().prefs().GetString(engine::PrefSpace::App, "DeleteItem");
-    if (item.find("Gif") == std::string::npos) return;
+    if (item.find("Gif") == std::string::npos) return 0;
+    int deleted = 0;
     for (bool flag : {isEditor, isAndroid, isIos})
-        if (flag) DeleteFiles(GifFolder(), "");
+        if (flag) deleted += DeleteFiles(GifFolder(), "");
+    return deleted;
+}
+
+void DownloadedContentDirectory::DeleteGifDirectory() {
+    DeleteGifs();
+}
+
+void DownloadedContentDirectory::ConfirmDelete() {
+    const std::string item = engine().prefs().GetString(engine::PrefSpace::App, "DeleteItem");
+    const int deleted = DeleteChosenSeries() + DeleteGifs();
+    DisplayDirectory();
+    ToastMessage* t = toast.get();
+    if (!t) return;
+    if (deleted == 0) {
+        t->ShowText(platform::Localization::Instance()
+                        .GetTranslation("Toast/NothingDeleted")
+                        .value_or("Nothing was deleted."));
+        return;
+    }
+    // The row's own label names what went, in the language on screen.
+    std::string name = item;
+    engine::SceneObject* row = nullptr;
+    if (const int chosen = ChosenEntry(); chosen >= 0) row = Entry(chosen);
+    if (engine::SceneObject* first = Entry(0); !row && first && first->parent() && !item.empty())
+        row = first->parent()->Find(item);  // the animated-picture row beside the series rows
+    if (row)
+        if (auto* label = row->GetComponentInChildren<engine::Text>(true)) name = label->text;
+    t->ShowToastMessage(name);
 }

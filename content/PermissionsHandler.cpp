@@ -1,6 +1,7 @@
 #include "content/PermissionsHandler.h"
 
 #include "engine/log/Log.h"
+#include "platform/localisation/Localization.h"
 
 void PermissionsHandler::Describe(engine::Schema<PermissionsHandler>& s) {
     s.field("_allowButton", &PermissionsHandler::_allowButton)
@@ -12,6 +13,12 @@ void PermissionsHandler::Describe(engine::Schema<PermissionsHandler>& s) {
     s.op("HandlePermissionResult", &PermissionsHandler::HandlePermissionResult);
 }
 
+namespace {
+std::string Phrase(const char* term, const char* english) {
+    return platform::Localization::Instance().Phrase(term, english);
+}
+}  // namespace
+
 void PermissionsHandler::Start() {
     if (engine::View* v = _canvas.get()) v->Hide();
     if (engine::Text* t = _textDebug.get()) t->SetText("");
@@ -19,7 +26,8 @@ void PermissionsHandler::Start() {
 
 void PermissionsHandler::VerifyPermission() {
     engine::Log::Info("VerifyPermission()");
-    if (engine::Text* t = _textDebug.get()) t->SetText("Verifying camera permission...");
+    if (engine::Text* t = _textDebug.get())
+        t->SetText(Phrase("Camera/Verifying", "Verifying camera permission..."));
     if (engine::Button* b = _allowButton.get()) b->SetInteractable(false);
 }
 
@@ -31,7 +39,7 @@ void PermissionsHandler::HandlePermissionResult(std::string permissionWasGranted
     if (!allow) engine::Log::Warning("PermissionsHandler: _allowButton is not set in the scene");
 
     if (permissionWasGranted == "true") {
-        if (text) text->SetText("You can now use the camera");
+        if (text) text->SetText(Phrase("Camera/Allowed", "You can now use the camera"));
         engine::Log::Info("Camera verified");
         if (engine::View* v = _canvas.get()) v->Hide();
         if (DlcManager* dlc = dlcManager.get())
@@ -40,9 +48,12 @@ void PermissionsHandler::HandlePermissionResult(std::string permissionWasGranted
             engine::Log::Warning("PermissionsHandler: dlcManager is not set in the scene");
         return;
     }
-    if (text)
-        text->SetText(std::string("Please enable camera access under: Settings > ") + kAppDisplayName +
-                      " > Camera");
+    if (text) {
+        std::string denied =
+            Phrase("Camera/Denied", "Please enable camera access under: Settings > {[APP]} > Camera");
+        if (auto at = denied.find("{[APP]}"); at != std::string::npos) denied.replace(at, 7, kAppDisplayName);
+        text->SetText(denied);
+    }
     if (allow) allow->SetInteractable(true);
     if (engine::View* v = _canvas.get()) v->Show();
 }

@@ -100,7 +100,7 @@ engine::Routine DownloadManager::UploadRoutine() {
     engine::Until sent{[request] { return request->IsDone(); }};
     co_await sent;
     if (request->Result() != engine::WebResult::Success)
-        engine::Log::Error(request->Error());
+        engine::Log::Error(request->url() + ": " + request->Error());
     else
         engine::Log::Info("File sent successfully");
 }
@@ -125,7 +125,7 @@ engine::Routine DownloadManager::DownloadRoutine() {
         co_await engine::NextFrame{};
     }
     if (request->Result() != engine::WebResult::Success) {
-        engine::Log::Info(request->Error());
+        engine::Log::Info(request->url() + ": " + request->Error());
         co_return;
     }
     if (!engine::Paths::EnsureFolder(TypeFolder())) co_return;

@@ -101,6 +101,7 @@ bool myxmlParser::ReadEntries(const std::string& product, std::string& error, in
 
 engine::Routine myxmlParser::ReadIndex() {
     Reset();
+    lastError.clear();
     int attempts = 0;
     std::shared_ptr<engine::WebRequest> request;
     while (attempts < kMaxAttempts) {
@@ -120,7 +121,8 @@ engine::Routine myxmlParser::ReadIndex() {
         engine::Until finished{[request] { return request->IsDone(); }};
         co_await finished;
         if (request->Result() == engine::WebResult::Success) break;
-        engine::Log::Error(request->Error());
+        engine::Log::Error(request->url() + ": " + request->Error());
+        lastError = request->Error();
         request.reset();
         co_await engine::Seconds{1.0f};
     }
@@ -134,6 +136,7 @@ engine::Routine myxmlParser::ReadIndex() {
             if (!parsed) {
                 engine::Log::Errorf("The content index {} is not XML: {} (at byte {})", IndexUrl(),
                                     parsed.description(), parsed.offset);
+                lastError = "the content index is not XML";
                 object().SetActive(false);
                 co_return;
             }
@@ -145,6 +148,7 @@ engine::Routine myxmlParser::ReadIndex() {
         int matches = 0;
         if (!ReadEntries(product, error, matches)) {
             engine::Log::Errorf("The content index {}: {}", IndexUrl(), error);
+            lastError = "the content index: " + error;
             Reset();  // half an entry is worse than none: nothing is fetched from it
             object().SetActive(false);
             co_return;

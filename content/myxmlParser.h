@@ -34,9 +34,13 @@ class myxmlParser : public engine::Component {
 
     static constexpr int kMaxAttempts = 11;
 
+    // Why the last read gave nothing ("" when it did not fail).
+    std::string lastError;
+
   private:
     engine::Routine ReadIndex();
     // Walks the document for `product`; false with `error` at the first missing or malformed element.
     bool ReadEntries(const std::string& product, std::string& error, int& matches);
+
     void Reset();
 };

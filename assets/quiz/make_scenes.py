@@ -88,6 +88,10 @@ def localized_button(name, term, label, on_click, components=(), children=()):
                [localized("Text", term, label, 26), *children])
 
 
+# Every quiz screen is drawn on the app's light paper colour, so its dark texts read.
+CANVAS = {"type": "Canvas", "background": "#F3EFE6"}
+
+
 # Colours a heading cycles through while it is shown.
 CHEER_COLOURS = [[1, 0.8, 0.2, 1], [1, 0.45, 0.3, 1], [0.9, 0.35, 0.8, 1], [0.35, 0.7, 1, 1]]
 
@@ -119,11 +123,13 @@ def pause_controls():
     return obj("Pause", [{"type": "ZelPause", "pauseOnStart": False}]), button_, screen
 
 
-def leave_button(name, label, scene, path):
-    """A button that loads `scene` after a short delay, through its own ZelLoadLevel."""
-    return button(name, label, [bind(path, "ZelLoadLevel", "LoadLevel")],
-                  [{"type": "ZelLoadLevel", "levelName": scene, "loadDelay": 0.3, "soundSourceTag": "Sound",
-                    "soundLoad": "Sounds/chime"}])
+def leave_button(name, label, scene, path, term=None):
+    """A button that loads `scene` after a short delay, through its own ZelLoadLevel; with `term`, its
+    label is that phrase."""
+    make = (lambda *a: localized_button(name, term, label, *a)) if term else (lambda *a: button(name, label, *a))
+    return make([bind(path, "ZelLoadLevel", "LoadLevel")],
+                [{"type": "ZelLoadLevel", "levelName": scene, "loadDelay": 0.3, "soundSourceTag": "Sound",
+                  "soundLoad": "Sounds/chime"}])
 
 
 def music():
@@ -181,8 +187,9 @@ def result_rows(path):
 
 
 def game_layout(title, controller, extra_roots=(), start_screen=True, victory_buttons=None, extra_screens=(),
-                progress=False):
-    """`progress`: the game has a question limit, shown as "question 3/8" and "right answers 6/8"."""
+                progress=False, title_term=None):
+    """`progress`: the game has a question limit, shown as "question 3/8" and "right answers 6/8".
+    `title_term`: the phrase the title shows, when it has one."""
     fields = {"type": "ZelGameController", "players": players(), "numberOfPlayers": 1,
               "questionObject": "Canvas/Question", "bonusObject": "Canvas/BonusRow/Bonus",
               "gameOverCanvas": "Canvas/GameOver", "victoryCanvas": "Canvas/Victory",
@@ -216,7 +223,7 @@ def game_layout(title, controller, extra_roots=(), start_screen=True, victory_bu
                   "onValueChanged": [call("SetNumberOfPlayers")]}],
                 [obj("HandleSlideArea", children=[obj("Handle", children=[text("Text", "1 PLAYERS")])])]),
             line("PlayersCount", "{1}", ["Canvas/StartScreen/NumberOfPlayers/HandleSlideArea/Handle/Text"]),
-            button("StartButton", "Start", [show("Canvas/StartScreen", False), call("StartGame")]),
+            localized_button("StartButton", "Start/Start", "Start", [show("Canvas/StartScreen", False), call("StartGame")]),
             leave_button("BackButton", "Back to the quiz menu", "CS_StartMenu", "Canvas/StartScreen/BackButton"),
         ]))
 
@@ -225,8 +232,8 @@ def game_layout(title, controller, extra_roots=(), start_screen=True, victory_bu
                            button("MenuButton", "Quiz menu", [call("MainMenu")])]
 
     pause, pause_button, pause_screen = pause_controls()
-    canvas = obj("Canvas", [{"type": "Canvas"}], [
-        text("Title", title, 36),
+    canvas = obj("Canvas", [CANVAS], [
+        localized("Title", title_term, title, 36) if title_term else text("Title", title, 36),
         pause_button,
         obj("PlayersObject", children=slots),
         obj("Turn", [{"type": "Text", "text": "", "fontSize": 24}, {"type": "ZelTurnText"}]),
@@ -313,13 +320,13 @@ def start_menu():
         obj("SoundSource", [{"type": "AudioSource", "playOnAwake": False}], tag="Sound"),
         music(),
         obj("Menu", [{"type": "AndroidApplicationExit", "directExitToScene": True, "sceneName": "HomeScene"}]),
-        obj("Canvas", [{"type": "Canvas"}], [
-            cheering(text("Title", "Quiz Games", 40)),
+        obj("Canvas", [CANVAS], [
+            cheering(localized("Title", "Home/QuizGames", "Quiz Games", 40)),
             obj("Buttons", [{"type": "GridLayoutGroup", "constraintCount": 3}, {"type": "ZelDynamicGrid"}], buttons),
             button("SoundButton", "Music on / off", [bind("Canvas/SoundButton", "ZelToggleSound", "ToggleSound")],
                    [{"type": "ZelToggleSound", "soundObjectTag": "Music", "playerPref": "SoundVolume"}]),
             localized_button("ChampionsButton", "Quiz/Champions", "Champions", [show("Canvas/Champions", True)]),
-            leave_button("BackButton", "Back", "HomeScene", "Canvas/BackButton"),
+            leave_button("BackButton", "Back", "HomeScene", "Canvas/BackButton", term="Series/Back"),
             localized_button("QuitButton", "Quiz/Quit", "Quit", [bind("Canvas/QuitButton", "ZelExitApp", "ExitApp")],
                              [{"type": "ZelExitApp"}]),
             champions_screen("Canvas/Champions"),
@@ -415,7 +422,7 @@ def picture_game():
     questions[0]["question"] = ""
     return as_custom(game_layout("Picture quiz", {
         "questions": questions, "cq": PICTURE_QUESTIONS, "randomizeQuestions": False, "dontRepeatQuestions": False,
-        "questionsPerGroup": 1}))
+        "questionsPerGroup": 1}, title_term="Quiz/PictureQuiz"))
 
 
 def arithmetic_game():

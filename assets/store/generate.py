@@ -165,11 +165,37 @@ def template(name, title, label, sound):
     return {"objects": [root]}
 
 
+def series_content(label, intro):
+    """The object the AR scene loads by the series' own label when it opens: with an intro video in the
+    pack, a button that plays it (by address, released once it has played)."""
+    root = {"name": "SeriesContent", "components": [{"type": "Canvas"}], "children": []}
+    if intro:
+        root["components"] += [
+            {"type": "VideoPlayer", "playOnAwake": False},
+            {"type": "AddressableVideo", "videoClipRefs": [intro], "videoPlayer": "SeriesContent"},
+        ]
+        root["children"].append({"name": "IntroButton", "components": [
+            {"type": "Image"},
+            {"type": "Button", "interactable": True, "onClick": [
+                {"target": "SeriesContent", "component": "AddressableVideo", "op": "PlayVideo", "arg": 0}]},
+        ], "children": [{"name": "Label", "components": [
+            {"type": "Text", "text": "Watch the intro", "fontSize": 24},
+            {"type": "Localize", "term": "AR/WatchIntro"}]}]})
+    return {"objects": [root]}
+
+
 def periodic_scene(elements):
+    # Each cell places its element's model, a template of the pack, by address; the first is there at once.
     cells = []
     for i, element in enumerate(elements):
         cells.append({"name": element, "position": [i * 1.5, 0, 0],
-                      "components": [{"type": "Text", "text": element, "fontSize": 24}]})
+                      "components": [
+                          {"type": "Image"},
+                          {"type": "Button", "interactable": True, "onClick": [
+                              {"target": "Placer", "component": "AddresableReferenceLoader",
+                               "op": "LoadReferenceByIndex", "arg": i}]}],
+                      "children": [{"name": "Label", "components": [
+                          {"type": "Text", "text": element, "fontSize": 24}]}]})
     return {
         "name": PERIODIC_SCENE,
         "objects": [
@@ -177,6 +203,9 @@ def periodic_scene(elements):
             {"name": "Light", "rotation": [40, -30, 0], "components": [{"type": "Light"}]},
             {"name": "PeriodicCube", "position": [0, -0.55, 2.6],
              "components": [{"type": "Model", "address": "qw_periodictable/PeriodicCube_model"}]},
+            {"name": "Placer", "components": [
+                {"type": "AddresableReferenceLoader",
+                 "assetReferences": ["qw_periodictable/" + e for e in elements]}]},
             {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
                 {"name": "Title", "components": [{"type": "Text", "text": "Periodic Table", "fontSize": 36}]},
                 {"name": "Elements", "components": [{"type": "HorizontalLayoutGroup"}], "children": cells},
@@ -256,6 +285,9 @@ def build_packs():
             entries.append(("video/%s_intro.mp4" % label, mp4(4.0, label)))
             assets.append({"address": "%s/Intro" % label, "kind": "video", "bundle": label,
                            "path": "video/%s_intro.mp4" % label, "labels": [label], "duration": 4.0})
+        path = "templates/%s.series.template.json" % label
+        entries.append((path, dumps(series_content(label, "%s/Intro" % label if rich else None))))
+        assets.append({"address": label, "kind": "template", "bundle": label, "path": path, "labels": [label]})
         if label == "qw_periodictable":
             entries.append(("models/PeriodicCube.glb", make_models.build("PeriodicCube")))
             assets.append({"address": "qw_periodictable/PeriodicCube_model", "kind": "model", "bundle": label,

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <system_error>
 #include <type_traits>
 
@@ -177,6 +178,7 @@ void ContentSystem::SetHost(std::string hostUrl) {
     if (hostUrl == host_) return;
     host_ = std::move(hostUrl);
     catalog_.reset();
+    hostCatalogText_.clear();
     if (catalogRequest_) {
         catalogRequest_->on_complete = nullptr;
         catalogRequest_.reset();
@@ -235,6 +237,69 @@ bool ContentSystem::UseCatalogCopy() {
     return true;
 }
 
+void ContentSystem::KeepCatalogCopy() {
+    if (hostCatalogText_.empty()) return;
+    using Json = nlohmann::json;
+    Json fresh = Json::parse(hostCatalogText_, nullptr, false);
+    if (fresh.is_discarded()) return;
+    Json kept;
+    if (auto text = engine::ReadFile(CatalogCopyPath())) kept = Json::parse(*text, nullptr, false);
+    auto cached = [](const Json& b) {
+        std::error_code ec;
+        auto size =
+            fs::file_size(BundlesFolder() / (b.value("name", "") + "." + b.value("sha256", "") + ".zip"), ec);
+        return !ec && static_cast<std::int64_t>(size) == b.value("size", std::int64_t(-1));
+    };
+    Json merged = fresh;
+    bool carried = false;
+    if (kept.is_object() && kept.contains("bundles") && kept["bundles"].is_array() &&
+        kept.contains("assets") && kept["assets"].is_array()) {
+        for (const Json& old : kept["bundles"]) {
+            if (!old.is_object() || !cached(old)) continue;
+            const std::string name = old.value("name", "");
+            Json& bundles = merged["bundles"];
+            auto now = std::find_if(bundles.begin(), bundles.end(),
+                                    [&](const Json& b) { return b.value("name", "") == name; });
+            if (now != bundles.end() && (now->value("sha256", "") == old.value("sha256", "") || cached(*now)))
+                continue;
+            // The host has another version (or none) and it is not here: the one on the device stays listed.
+            if (now != bundles.end())
+                *now = old;
+            else
+                bundles.push_back(old);
+            Json& assets = merged["assets"];
+            std::set<std::string> addresses;
+            for (auto a = assets.begin(); a != assets.end();) {
+                if (a->value("bundle", "") == name) {
+                    a = assets.erase(a);
+                } else {
+                    addresses.insert(a->value("address", ""));
+                    ++a;
+                }
+            }
+            for (const Json& a : kept["assets"])
+                if (a.is_object() && a.value("bundle", "") == name &&
+                    !addresses.count(a.value("address", "")))
+                    assets.push_back(a);
+            carried = true;
+        }
+    }
+    std::string text = carried ? merged.dump(2) : hostCatalogText_;
+    std::string error;
+    if (carried && !Catalog::Parse(text, CatalogCopyPath().string(), error)) {
+        // The older bundles no longer fit the host's catalog (a dependency it dropped): only what the host
+        // serves now is kept.
+        engine::Log::Warningf("Content: the cached bundles of the earlier catalog are not kept listed: {}",
+                              error);
+        text = hostCatalogText_;
+        carried = false;
+    }
+    keptCopyHasOlderBundles_ = carried;
+    engine::Paths::EnsureFolder(CatalogCopyPath().parent_path());
+    if (!engine::WriteFileAtomic(CatalogCopyPath(), text))
+        engine::Log::Errorf("Content: cannot keep a copy of the catalog in {}", CatalogCopyPath().string());
+}
+
 void ContentSystem::EnsureCatalog() {
     if (catalog_ || catalogRequest_) return;
     catalogRequest_ = engine::WebRequest::Get(host_ + kCatalogName);
@@ -253,8 +318,8 @@ void ContentSystem::CatalogArrived(engine::WebRequest& request) {
     if (request.Result() != engine::WebResult::Success) {
         error = fmt::format("cannot fetch {}: {}", url, request.Error());
     } else if (UseCatalogText(request.Text(), url, error)) {
-        engine::Paths::EnsureFolder(CatalogCopyPath().parent_path());
-        engine::WriteFileAtomic(CatalogCopyPath(), request.Text());
+        hostCatalogText_ = request.Text();
+        KeepCatalogCopy();
     }
     if (!catalog_) {
         if (UseCatalogCopy()) {
@@ -302,7 +367,8 @@ void ContentSystem::Tick() {
         ContentOperation& op = *pending->op;
         if (pending->sceneLoad) {
             op.progress_ = std::clamp(pending->sceneLoad->progress, 0.0f, 1.0f);
-            if (pending->sceneLoad->isDone) {
+            // A scene that fails to load reports it without ever being done.
+            if (pending->sceneLoad->isDone || pending->sceneLoad->failed) {
                 auto load = std::exchange(pending->sceneLoad, nullptr);
                 Finish(pending,
                        load->failed ? (load->error.empty() ? "the scene did not load" : load->error) : "");
@@ -479,8 +545,8 @@ void ContentSystem::FetchArrived(const std::shared_ptr<BundleFetch>& fetch, engi
     if (request.Result() != engine::WebResult::Success)
         error = fmt::format("cannot download bundle {} from {}: {}", fetch->bundle.name, fetch->url,
                             request.Error());
-    else
-        StoreBundle(fetch->bundle, fetch->temp, error);
+    else if (StoreBundle(fetch->bundle, fetch->temp, error) && keptCopyHasOlderBundles_)
+        KeepCatalogCopy();
     CompleteFetch(fetch, std::move(error));
     StartFetches();
 }
@@ -521,6 +587,73 @@ bool ContentSystem::ClearDependencyCache(const std::string& key) {
         RemoveOtherVersions(*bundle, {});
     }
     return ok;
+}
+
+const Catalog* ContentSystem::CatalogOrCopy(std::optional<Catalog>& scratch) const {
+    if (catalog_) return &*catalog_;
+    auto text = engine::ReadFile(CatalogCopyPath());
+    std::string error;
+    if (text) scratch = Catalog::Parse(*text, CatalogCopyPath().string(), error);
+    return scratch ? &*scratch : nullptr;
+}
+
+namespace {
+
+std::vector<const CatalogBundle*> OwnBundles(const Catalog& catalog, const std::string& label) {
+    std::vector<const CatalogBundle*> own;
+    for (const CatalogAsset& asset : catalog.assets())
+        if (std::find(asset.labels.begin(), asset.labels.end(), label) != asset.labels.end())
+            if (const CatalogBundle* b = catalog.FindBundle(asset.bundle);
+                b && std::find(own.begin(), own.end(), b) == own.end())
+                own.push_back(b);
+    return own;
+}
+
+}  // namespace
+
+bool ContentSystem::HasCachedPack(const std::string& label) {
+    std::optional<Catalog> scratch;
+    const Catalog* catalog = CatalogOrCopy(scratch);
+    if (!catalog) return false;
+    for (const CatalogBundle* b : OwnBundles(*catalog, label))
+        if (IsBundleCached(*b)) return true;
+    return false;
+}
+
+int ContentSystem::RemoveCachedPack(const std::string& label) {
+    std::optional<Catalog> scratch;
+    const Catalog* catalog = CatalogOrCopy(scratch);
+    if (!catalog) return 0;
+    // What the other packs on the device need stays. A pack counts as on the device when one of its own
+    // bundles is cached and is not one of those going now (the shared sounds' own label does not keep
+    // them once every pack that uses them is gone).
+    const auto doomed = catalog->BundlesFor(label);
+    auto going = [&](const CatalogBundle* b) {
+        return std::find(doomed.begin(), doomed.end(), b) != doomed.end();
+    };
+    std::set<std::string> needed;
+    std::set<std::string> labels;
+    for (const CatalogAsset& asset : catalog->assets())
+        labels.insert(asset.labels.begin(), asset.labels.end());
+    for (const std::string& other : labels) {
+        if (other == label) continue;
+        auto own = OwnBundles(*catalog, other);
+        if (std::none_of(own.begin(), own.end(),
+                         [&](const CatalogBundle* b) { return !going(b) && IsBundleCached(*b); }))
+            continue;
+        for (const CatalogBundle* b : catalog->BundlesFor(other)) needed.insert(b->name);
+    }
+    int removed = 0;
+    for (const CatalogBundle* bundle : doomed) {
+        if (needed.count(bundle->name) || !IsBundleCached(*bundle)) continue;
+        fs::path file = CachedBundlePath(*bundle);
+        openBundles_.erase(file.string());
+        std::error_code ec;
+        if (fs::remove(file, ec)) ++removed;
+        fs::remove_all(MediaFolder(*bundle), ec);
+        if (ec) engine::Log::Errorf("Content: cannot remove {}: {}", file.string(), ec.message());
+    }
+    return removed;
 }
 
 // ---- loads -------------------------------------------------------------------------------------------

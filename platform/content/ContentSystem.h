@@ -86,6 +86,14 @@ class ContentSystem {
     // could not be removed. Assets already loaded stay loaded.
     bool ClearDependencyCache(const std::string& key);
 
+    // The packs on the device, for screens that list and delete them; both work without the host, on the
+    // kept copy of its catalog. A label's own bundles are those holding its assets (not its dependencies).
+    // True when one of the label's own bundles is in the local cache.
+    bool HasCachedPack(const std::string& label);
+    // Removes the label's bundles from the local cache, except those another label with cached bundles
+    // also needs; the number of files removed (0 when none was there or the label is unknown).
+    int RemoveCachedPack(const std::string& label);
+
     std::shared_ptr<TemplateOperation> LoadTemplate(const std::string& address);
     std::shared_ptr<AudioClipOperation> LoadAudioClip(const std::string& address);
     std::shared_ptr<TextureOperation> LoadTexture(const std::string& address);
@@ -129,6 +137,12 @@ class ContentSystem {
     bool UseCatalogText(const std::string& text, const std::string& source, std::string& error);
     bool UseCatalogCopy();
     std::filesystem::path CatalogCopyPath() const;
+    // Writes the kept copy: the host's catalog as last read, except that a bundle whose newer version is
+    // not cached yet, while the version the kept copy listed is, stays listed (with its assets) as it
+    // was, so that what is on the device still loads offline. Rewritten whenever a bundle is stored.
+    void KeepCatalogCopy();
+    // The catalog, else the kept copy read into `scratch` (which leaves the host's catalog to be read).
+    const Catalog* CatalogOrCopy(std::optional<Catalog>& scratch) const;
     // Runs `step` once the catalog is there (now, when it is); fails the operation when it cannot be read.
     void WhenCatalogReady(const std::shared_ptr<Pending>& pending, std::function<void()> step);
     // Marks the operation for completion at the next tick (never inside the call that started it).
@@ -160,6 +174,8 @@ class ContentSystem {
     engine::Engine& engine_;
     std::string host_;
     std::optional<Catalog> catalog_;
+    std::string hostCatalogText_;           // the catalog as the host last served it in this run ("" offline)
+    bool keptCopyHasOlderBundles_ = false;  // the kept copy still lists bundles the host has replaced
     std::shared_ptr<engine::WebRequest> catalogRequest_;
     std::vector<std::pair<std::shared_ptr<Pending>, std::function<void()>>> waitingForCatalog_;
     std::vector<std::shared_ptr<Pending>> running_;  // progress refreshed each frame

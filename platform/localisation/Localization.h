@@ -50,6 +50,10 @@ class Localization {
     // (logged once per language and term) or the table cannot be read.
     std::optional<std::string> GetTranslation(std::string_view term);
     std::optional<std::string> GetTranslation(std::string_view term, std::string_view language);
+    // The current language's text for `term`, else `fallback` (the text shown before the tables are read).
+    std::string Phrase(std::string_view term, std::string_view fallback) {
+        return GetTranslation(term).value_or(std::string(fallback));
+    }
 
     // Creates or changes a token; a changed value notifies on_tokens_changed.
     void SetToken(std::string name, std::string value);

@@ -2,10 +2,14 @@
 // the string table asset.
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
 
 #include "app/LanguageStringData.h"
 #include "app/LocalizationHandler.h"
 #include "app/SetLocalizationAudioclip.h"
+#include "app/SetMainLanguage.h"
+#include "app/Startup.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -185,6 +189,91 @@ TEST_F(AppTest, BrokenStringTablesAreRefusedWithTheirFileNamed) {
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].message.find(std::string(name) + ".json"), std::string::npos)
             << errors[0].message;
+    }
+}
+
+TEST_F(AppTest, TheChosenLanguageIsRestoredAtTheNextStart) {
+    // Only the first-language popup's answer: it is what the next start shows.
+    prefs->SetInt(PrefSpace::App, "FirstLanguageSelect", 1);
+    ASSERT_TRUE(StartApp(Start(), "StartScene"));
+    e().Frame();
+    EXPECT_EQ(Localization::Instance().CurrentLanguage(), "Japanese");
+    EXPECT_EQ(Get<engine::Text>("Canvas/StartButton/Label")->text, "スタート");
+    EXPECT_EQ(FlagOf(*this), "Sprites/flag_japanese");
+
+    // A later change with the language button wins over the popup's answer.
+    ASSERT_TRUE(Click("Canvas/LanguageButton"));
+    Localization::Reset();  // a new process starts in English
+    ASSERT_TRUE(StartApp(Start(), "StartScene"));
+    e().Frame();
+    EXPECT_EQ(Localization::Instance().CurrentLanguage(), "English");
+    ASSERT_TRUE(Click("Canvas/LanguageButton"));
+    Localization::Reset();
+    ASSERT_TRUE(StartApp(Start(), "StartScene"));
+    e().Frame();
+    EXPECT_EQ(Localization::Instance().CurrentLanguage(), "Japanese");
+    // The first-run pages speak it too.
+    EXPECT_EQ(Get<engine::Text>("Canvas/FirstRunPopup/PageText")->text,
+              *Localization::Instance().GetTranslation("FirstRun/Page1", "Japanese"));
+}
+
+// Every shipped scene, in Japanese: no text on screen is one that only the English table has.
+TEST_F(AppTest, EveryShippedSceneInJapaneseShowsNoEnglishOnlyText) {
+    auto table = [](const char* language) {
+        std::ifstream in(std::string(QUORREL_ASSETS_DIR) + "/localisation/" + language + ".json");
+        return json::parse(in);
+    };
+    const json english = table("English"), japanese = table("Japanese");
+    std::set<std::string> japaneseTexts;
+    for (auto& [term, text] : japanese.items()) japaneseTexts.insert(text.get<std::string>());
+    // English phrases as patterns: a token stands for any text.
+    std::vector<std::pair<std::string, std::regex>> englishOnly;
+    for (auto& [term, text] : english.items()) {
+        const std::string phrase = text.get<std::string>();
+        if (japaneseTexts.count(phrase)) continue;  // the same in both ("OK")
+        EXPECT_TRUE(japanese.contains(term)) << term << " has no Japanese phrase";
+        std::string pattern;
+        for (std::size_t i = 0; i < phrase.size();) {
+            if (phrase.compare(i, 2, "{[") == 0 || phrase.compare(i, 1, "{") == 0) {
+                auto close = phrase.find('}', i);
+                if (close != std::string::npos) {
+                    pattern += ".*";
+                    i = close + 1;
+                    continue;
+                }
+            }
+            if (std::string("\\^$.|?*+()[]{}").find(phrase[i]) != std::string::npos) pattern += '\\';
+            pattern += phrase[i++];
+        }
+        englishOnly.emplace_back(term, std::regex(pattern));
+    }
+    std::ifstream build(std::string(QUORREL_ASSETS_DIR) + "/scenes/build.json");
+    const json scenes = json::parse(build)["scenes"];
+    ASSERT_FALSE(scenes.empty());
+    for (const auto& scene : scenes) {
+        const std::string name = scene.get<std::string>();
+        SCOPED_TRACE(name);
+        Localization::Reset();
+        Localization::Instance().SetLanguage("Japanese");
+        prefs->SetString(PrefSpace::App, "CurrentProductName", "qw_dinosaurs");
+        prefs->SetString(PrefSpace::App, "buttonName", "Dinosaurs");
+        StartOn(name);
+        e().RunFor(0.5);
+        if (Localization::Instance().CurrentLanguage() != "Japanese") {
+            // A screen that exists only in English switches to it.
+            EXPECT_NE(e().FindObjectOfType<SetMainLanguage>(), nullptr) << "only SetMainLanguage may do that";
+            continue;
+        }
+        bool sawText = false;
+        e().ForEachObject([&](engine::SceneObject& o) {
+            auto* text = o.GetComponent<engine::Text>();
+            if (!text || text->text.empty() || !o.activeInHierarchy()) return;
+            sawText = true;
+            for (const auto& [term, pattern] : englishOnly)
+                if (std::regex_match(text->text, pattern))
+                    ADD_FAILURE() << o.name() << " shows \"" << text->text << "\" (English " << term << ")";
+        });
+        EXPECT_TRUE(sawText) << "the scene shows no text at all";
     }
 }
 

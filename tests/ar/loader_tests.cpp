@@ -113,7 +113,7 @@ TEST_F(LoaderWorld, OnlyTheProductsDatasetsBecomeNumberedCards) {
     e().Frame();
     EXPECT_NE(lion.GetComponent<PersistentObjectTrackable>(), nullptr);
     EXPECT_EQ(zebra.GetComponent<PersistentObjectTrackable>(), nullptr);  // removed: it does not hold
-    EXPECT_NE(owl.GetComponent<PersistentObjectTrackable>(), nullptr);
+    EXPECT_EQ(owl.GetComponent<PersistentObjectTrackable>(), nullptr) << "no record: nothing to hold";
     for (auto* card : {&lion, &zebra, &owl}) {
         ASSERT_EQ(card->childCount(), 1u);
         EXPECT_NE(card->GetChild(0)->GetComponent<engine::ScaleConstraint>(), nullptr);
@@ -123,6 +123,50 @@ TEST_F(LoaderWorld, OnlyTheProductsDatasetsBecomeNumberedCards) {
     EXPECT_EQ(lion.GetComponent<LoadAddressablePrefabIT>()->prefabReference, "qw_dinosaurs/Tyrannosaurus");
     EXPECT_EQ(owl.GetComponent<LoadAddressablePrefabIT>()->prefabReference, "");
     EXPECT_EQ(owl.GetComponent<platform::TrackingEventHandler>()->onTargetFound.GetPersistentEventCount(), 0);
+}
+
+TEST_F(LoaderWorld, ACardWithoutARecordIsNeverHeld) {
+    CopyFixturePair(datasets(), "tandrel");
+    AddCamera();
+    auto* manager = AddManager();
+    AddLoader();
+    e().Frame();
+    e().Frame();
+    e().Frame();
+    Show("Owl", S::NoPose);
+    Show("Owl", S::Tracked);
+    Show("Owl", S::NoPose);
+    EXPECT_EQ(manager->persistentObject.get(), nullptr);
+    EXPECT_EQ(Target("Owl")->object().childCount(), 1u) << "its holder stays on the card";
+    EXPECT_FALSE(manager->resetButton->activeSelf());
+}
+
+// Each visit to an AR scene loads its datasets again: the tracker, which outlives scenes, holds only
+// those of the scene that is loaded.
+TEST_F(LoaderWorld, TheDatasetsOfAnUnloadedSceneLeaveTheTracker) {
+    CopyFixturePair(datasets(), "tandrel");
+    CopyFixturePair(dir / "assets" / "streaming" / "Tracking", "Space");
+    e().prefs().SetString(engine::PrefSpace::App, "buttonName", "Space");
+    e().scenes().AddProvider([](const std::string& name) -> std::optional<std::string> {
+        if (name == "Other") return std::string(R"({"objects":[{"name":"Nothing"}]})");
+        if (name != "ARTest") return std::nullopt;
+        return std::string(R"({"objects":[
+            {"name":"AR Camera","components":[{"type":"TrackingCamera"}]},
+            {"name":"Downloads","components":[{"type":"DownloadManager"}]},
+            {"name":"Loader","components":[{"type":"ImageTargetLoader"}]},
+            {"name":"Series","components":[{"type":"LocalDataSetLoader"}]}]})");
+    });
+    for (int visit = 1; visit <= 3; ++visit) {
+        SCOPED_TRACE(visit);
+        ASSERT_TRUE(e().scenes().LoadSceneNow("ARTest"));
+        ASSERT_TRUE(e().RunUntil([&] { return ar().imageTracker().GetDataSets().size() >= 2; }, 1));
+        e().RunFor(0.2);
+        EXPECT_EQ(ar().imageTracker().GetDataSets().size(), 2u);
+        EXPECT_EQ(CardNames().size(), 6u);
+        ASSERT_TRUE(e().scenes().LoadSceneNow("Other"));
+        e().Frame();
+        EXPECT_TRUE(ar().imageTracker().GetDataSets().empty());
+    }
 }
 
 TEST_F(LoaderWorld, DatasetNamesAreStrippedTwiceAndEachNumbersItsOwnTargets) {
@@ -150,6 +194,7 @@ TEST_F(LoaderWorld, ACorruptDatasetIsLoggedAndSkipped) {
         WriteText(datasets() / "tandrel_bad.dat", bytes.substr(0, bytes.size() / 2));
     }
     WriteText(datasets() / "tandrel_foreign.xml", "<html>not a dataset</html>");
+    WriteText(datasets() / "tandrel_foreign.dat", "not a dataset either");
     AddCamera();
     AddManager();
     AddLoader();
@@ -293,6 +338,65 @@ TEST_F(LoaderWorld, AFailedDownloadIsRetriedAfterABackOff) {
     CopyFixturePair(storeRoot / "Tandrel" / "datasets", "tandrel");
     ASSERT_TRUE(Pump([&] { return !ar().Targets().empty(); }));
     EXPECT_FALSE(Logged("trying again in 4 s"));
+}
+
+// A half pair left on the device and a pair that does not load are both fetched again; a store that
+// keeps serving a broken pair is asked once, not in a loop.
+TEST_F(LoaderWorld, AHalfOrDamagedPairIsFetchedAgainOnce) {
+    StartStore();
+    e().scenes().AddProvider([](const std::string& name) -> std::optional<std::string> {
+        if (name != "ARTest") return std::nullopt;
+        return std::string(R"({"objects":[
+            {"name":"AR Camera","components":[{"type":"TrackingCamera"}]},
+            {"name":"Downloads","components":[{"type":"DownloadManager"}]},
+            {"name":"Loader","components":[{"type":"ImageTargetLoader"}]}]})");
+    });
+    auto hasCards = [&] { return !ar().Targets().empty(); };
+    const std::string good = *engine::ReadFile(storeRoot / "Tandrel/datasets/tandrel.dat");
+    struct Case {
+        const char* what;
+        bool withDat;
+    } cases[] = {{"a lone .xml", false}, {"a .dat that does not load", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(datasets());
+        CopyFixturePair(datasets(), "tandrel");
+        if (c.withDat)
+            WriteText(datasets() / "tandrel.dat", good.substr(0, good.size() / 2));
+        else
+            fs::remove(datasets() / "tandrel.dat");
+        ASSERT_TRUE(e().scenes().LoadSceneNow("ARTest"));
+        ASSERT_TRUE(Pump(hasCards));
+        EXPECT_EQ(engine::ReadFile(datasets() / "tandrel.dat"), good);
+        EXPECT_EQ(CardNames().front(), "1:DynamicImageTarget-Lion");
+    }
+    EXPECT_TRUE(Logged("has no .dat beside it; it is not loaded"));
+    EXPECT_TRUE(Logged("The dataset \"tandrel\" is damaged; downloading it again"));
+}
+
+TEST_F(LoaderWorld, APairTheStoreServesDamagedIsFetchedAgainOnlyOnce) {
+    StartStore();
+    e().scenes().AddProvider([](const std::string& name) -> std::optional<std::string> {
+        if (name != "ARTest") return std::nullopt;
+        return std::string(R"({"objects":[
+            {"name":"AR Camera","components":[{"type":"TrackingCamera"}]},
+            {"name":"Downloads","components":[{"type":"DownloadManager"}]},
+            {"name":"Loader","components":[{"type":"ImageTargetLoader"}]}]})");
+    });
+    CopyFixturePair(datasets(), "tandrel");
+    WriteText(datasets() / "tandrel.dat", "broken");
+    WriteText(storeRoot / "Tandrel/datasets/tandrel.dat", "broken too");
+    ASSERT_TRUE(e().scenes().LoadSceneNow("ARTest"));
+    ASSERT_TRUE(Pump([&] { return engine::ReadFile(datasets() / "tandrel.dat") == "broken too"; }));
+    e().RunFor(2);
+    auto count = [&](std::string_view text) {
+        int n = 0;
+        for (auto& entry : engine::Log::Since(logFrom)) n += entry.message.find(text) != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(count("is damaged; downloading it again"), 1);
+    EXPECT_EQ(count("Loading datasets..."), 2) << "the reloaded scene tried once more, then stopped";
+    EXPECT_TRUE(ar().Targets().empty());
 }
 
 // ---- built-in datasets ----

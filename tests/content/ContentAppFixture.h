@@ -110,6 +110,7 @@ class ContentAppTest : public ::testing::Test, public testsupport::AppStarts {
     void StartStore() {
         store::StoreOptions options;
         options.root = storeRoot;
+        options.uploadsFolder = dir / "uploads";
         std::string error;
         ASSERT_TRUE(store.Start(options, error)) << error;
         engine::Settings::Instance().SetEmbeddedStoreUrl(store.url());

@@ -42,18 +42,36 @@ TEST_F(DownloadQueueTest, APairIsQueuedDownloadedAndReportedComplete) {
     EXPECT_EQ(CountLogged("tandrel.dat Completed"), 2);
 }
 
-TEST_F(DownloadQueueTest, AFailedFileIsDroppedAndTheRestStillCompletes) {
+TEST_F(DownloadQueueTest, AFailedHalfIsDroppedAndNothingOfThePairIsCommitted) {
     fs::remove(storeRoot / "Tandrel/datasets/tandrel.dat");
     DownloadManager* m = Manager();
-    m->StartDownloadDatasets("tandrel");
-    ASSERT_TRUE(PumpUntil([&] { return m->CheckDownloadComplete(); }));
-    EXPECT_TRUE(Logged("tandrel.dat FAILED"));
-    ASSERT_EQ(m->downloadQueue.size(), 1u);
-    EXPECT_EQ(m->downloadQueue[0].Url.substr(m->downloadQueue[0].Url.size() - 11), "tandrel.xml");
-    EXPECT_EQ(FilesUnder(Datasets()), (std::vector<std::string>{"tandrel.xml"}));
+    for (bool olderPair : {false, true}) {
+        SCOPED_TRACE(olderPair ? "an older pair on the device" : "nothing on the device");
+        fs::remove_all(Datasets());
+        if (olderPair) {
+            WriteFile(Datasets() / "tandrel.xml", "<old/>");
+            WriteFile(Datasets() / "tandrel.dat", "old");
+        }
+        const std::uint64_t from = engine::Log::NextSequence();
+        m->m_dsDownloadComplete = false;
+        m->StartDownloadDatasets("tandrel");
+        ASSERT_TRUE(PumpUntil([&] { return m->CheckDownloadComplete(); }));
+        EXPECT_TRUE(engine::Log::Contains("tandrel.dat FAILED", from));
+        ASSERT_EQ(m->downloadQueue.size(), 1u);
+        EXPECT_EQ(m->downloadQueue[0].Url.substr(m->downloadQueue[0].Url.size() - 11), "tandrel.xml");
+        EXPECT_TRUE(
+            engine::Log::Contains("The dataset tandrel did not arrive whole: nothing of it is kept", from));
+        if (olderPair) {
+            EXPECT_EQ(FilesUnder(Datasets()), (std::vector<std::string>{"tandrel.dat", "tandrel.xml"}));
+            EXPECT_EQ(engine::ReadFile(Datasets() / "tandrel.xml"), "<old/>") << "the older pair stays whole";
+        } else {
+            EXPECT_TRUE(FilesUnder(Datasets()).empty()) << "no lone .xml";
+        }
+        EXPECT_TRUE(FilesUnder(engine::DownloadTempFolder()).empty()) << "the arrived half is not kept";
+    }
 }
 
-TEST_F(DownloadQueueTest, CancellingHalfwayLeavesNoPartialFileAndKeepsWhatCompleted) {
+TEST_F(DownloadQueueTest, CancellingHalfwayLeavesNoPartialFileAndNoHalfPair) {
     std::mutex mutex;
     std::condition_variable cv;
     bool release = false;
@@ -78,10 +96,10 @@ TEST_F(DownloadQueueTest, CancellingHalfwayLeavesNoPartialFileAndKeepsWhatComple
     m->StartDownloadDatasets("half");
     ASSERT_TRUE(
         PumpUntil([&] { return m->currentDownloadItem == "half.dat" && m->evt.bytesDownloaded > 0; }));
-    EXPECT_TRUE(fs::exists(Datasets() / "half.xml"));
+    EXPECT_FALSE(fs::exists(Datasets() / "half.xml")) << "not before its .dat";
     m->CancelDownload();
     Pump(90);
-    EXPECT_EQ(FilesUnder(Datasets()), (std::vector<std::string>{"half.xml"}));
+    EXPECT_TRUE(FilesUnder(Datasets()).empty());
     EXPECT_TRUE(FilesUnder(engine::DownloadTempFolder()).empty()) << "the partial .dat is gone";
     EXPECT_TRUE(m->downloadQueue.empty());
     EXPECT_FALSE(m->CheckDownloadComplete()) << "the completion watch ended with the cancel";

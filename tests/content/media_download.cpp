@@ -108,23 +108,12 @@ TEST_F(MediaTest, TheMediaScreenDownloadsIntoItsTypeFolderOnceAndUploadsWithPut)
     Pump(2);
     EXPECT_TRUE(Logged("File Exist! Skip downloading file..."));
 
-    // The embedded store takes no uploads; a server of our own does.
-    std::mutex mutex;
-    std::string method, received;
-    Loopback sink;
-    sink.http.Put("/upload", [&](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(mutex);
-        method = req.method;
-        received = req.body;
-        res.set_content("stored", "text/plain");
-    });
-    sink.Start();
-    engine::Settings::Instance().Set("store.url", sink.Url("/"));
+    // The default upload address is the embedded store's: it keeps what arrives under uploads/.
     ASSERT_TRUE(Get<engine::Button>("Media/Upload")->Click());
     ASSERT_TRUE(PumpUntil([&] { return Logged("File sent successfully"); }));
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(method, "PUT");
-    EXPECT_EQ(received, engine::ReadFile(file).value());
+    const auto uploads = FilesUnder(store.uploadsFolder());
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(engine::ReadFile(store.uploadsFolder() / uploads[0]), engine::ReadFile(file));
 }
 
 }  // namespace

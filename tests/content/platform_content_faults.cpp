@@ -1,4 +1,8 @@
 // Content packs from a loopback host that fails on purpose: 404, 500, a connection dropped halfway, a stall.
+#include <zip.h>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/net/DownloadCache.h"
 #include "engine/storage/Files.h"
 #include "tests/content/platform_content_fixture.h"
@@ -110,6 +114,47 @@ TEST_F(ContentFaults, AnUnreadableCatalogFailsEveryWaitingOperation) {
     auto again = content().GetDownloadSize("qw_galaxy");
     ASSERT_TRUE(Wait(again));
     EXPECT_EQ(again->status(), OperationStatus::Succeeded) << again->error();
+}
+
+// A pack's scene that the engine cannot build (a component it does not know) fails its load; it does
+// not leave the operation, and whoever waits on it, waiting for ever.
+TEST_F(ContentFaults, APackSceneThatDoesNotBuildFailsItsLoad) {
+    const std::string sceneText = R"({"objects": [{"name": "X", "components": [{"type": "NoSuchThing"}]}]})";
+    zip_error_t zerr;
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &zerr);
+    ASSERT_NE(buffer, nullptr);
+    zip_source_keep(buffer);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &zerr);
+    ASSERT_NE(archive, nullptr);
+    zip_source_t* entry = zip_source_buffer(archive, sceneText.data(), sceneText.size(), 0);
+    ASSERT_GE(zip_file_add(archive, "scenes/Broken.scene.json", entry, ZIP_FL_OVERWRITE), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+    ASSERT_EQ(zip_source_open(buffer), 0);
+    zip_source_seek(buffer, 0, SEEK_END);
+    std::string bytes(static_cast<std::size_t>(zip_source_tell(buffer)), '\0');
+    zip_source_seek(buffer, 0, SEEK_SET);
+    zip_source_read(buffer, bytes.data(), bytes.size());
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+
+    auto catalog = nlohmann::json::parse(host.files["catalog.json"]);
+    catalog["bundles"].push_back({{"name", "broken"},
+                                  {"file", "bundles/broken.zip"},
+                                  {"size", bytes.size()},
+                                  {"sha256", engine::Sha256Hex(bytes)},
+                                  {"dependencies", nlohmann::json::array()}});
+    catalog["assets"].push_back({{"address", "broken/Scene"},
+                                 {"kind", "scene"},
+                                 {"bundle", "broken"},
+                                 {"path", "scenes/Broken.scene.json"},
+                                 {"labels", {"broken"}}});
+    host.files["catalog.json"] = catalog.dump();
+    host.files["bundles/broken.zip"] = bytes;
+    StartHost("none");
+    auto scene = content().LoadScene("broken/Scene");
+    ASSERT_TRUE(Wait(scene));
+    EXPECT_TRUE(scene->failed());
+    EXPECT_NE(scene->error().find("NoSuchThing"), std::string::npos) << scene->error();
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "app/Register.h"
 #include "ar/Register.h"
+#include "content/Register.h"
 #include "engine/config/Settings.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
@@ -37,9 +39,12 @@ class ContentTest : public ::testing::Test {
         engine::Settings::Reset();
         engine::Paths::SetPersistentDataPath((dir / "data").string());
         engine::RegisterEngineComponents();
-        // The demo store's card content carries a few AR behaviours (its sound).
+        // The demo store's card content carries a few AR behaviours (its sound), its series objects and
+        // the periodic-table scene content components with localised labels.
         RegisterArComponents();
         platform::RegisterContentModels();
+        RegisterAppComponents();
+        RegisterContentComponents();
         storeRoot = dir / "store";
         fs::copy(std::string(QUORREL_ASSETS_DIR) + "/store", storeRoot, fs::copy_options::recursive);
         StartStore();

@@ -1,5 +1,6 @@
 // The content system against the embedded store serving a copy of the demo store on 127.0.0.1.
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "engine/anim/Animation.h"
@@ -8,6 +9,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Model.h"
 #include "engine/scene/SceneFile.h"
+#include "engine/storage/Files.h"
 #include "engine/ui/Sprite.h"
 #include "tests/content/platform_content_fixture.h"
 
@@ -315,6 +317,66 @@ TEST_F(ContentPacks, CachedContentStillLoadsWithTheStoreGone) {
     ASSERT_TRUE(Wait(none));
     EXPECT_TRUE(none->failed());
     EXPECT_NE(none->error().find("catalog"), std::string::npos) << none->error();
+}
+
+// The store publishes a new version of a pack that is on the device: until the new one has arrived, the
+// one on the device still opens without the store; once it has, the new one does.
+TEST_F(ContentPacks, ACachedPackStillOpensOfflineAfterTheStorePublishedAnUpdate) {
+    auto first = content().DownloadDependencies("qw_dinosaurs");
+    ASSERT_TRUE(Wait(first));
+    ASSERT_EQ(first->status(), OperationStatus::Succeeded) << first->error();
+
+    // The update: the same zip with a comment, so other bytes, size and checksum.
+    std::string zip = *engine::ReadFile(storeRoot / "packs/bundles/qw_dinosaurs.zip");
+    ASSERT_EQ(zip.substr(zip.size() - 2), std::string(2, '\0')) << "no comment yet";
+    zip[zip.size() - 2] = 2;
+    zip += "v2";
+    ASSERT_TRUE(engine::WriteFileAtomic(storeRoot / "packs/bundles/qw_dinosaurs_v2.zip", zip));
+    auto catalog = nlohmann::json::parse(*engine::ReadFile(storeRoot / "packs/catalog.json"));
+    for (auto& b : catalog["bundles"])
+        if (b["name"] == "qw_dinosaurs") {
+            b["file"] = "bundles/qw_dinosaurs_v2.zip";
+            b["size"] = zip.size();
+            b["sha256"] = engine::Sha256Hex(zip);
+        }
+    ASSERT_TRUE(engine::WriteFileAtomic(storeRoot / "packs/catalog.json", catalog.dump()));
+    const int port = server.port();
+    auto restartStore = [&] {
+        store::StoreOptions options;
+        options.root = storeRoot;
+        options.port = port;
+        std::string error;
+        ASSERT_TRUE(server.Start(options, error)) << error;
+    };
+    auto offlineSizeAndLoad = [&](std::int64_t expectedSize) {
+        server.Stop();
+        Restart();
+        auto size = content().GetDownloadSize("qw_dinosaurs");
+        auto load = content().LoadTemplate("qw_dinosaurs/Stegosaurus");
+        ASSERT_TRUE(Wait(size) && Wait(load));
+        EXPECT_EQ(size->result(), expectedSize);
+        EXPECT_EQ(load->status(), OperationStatus::Succeeded) << load->error();
+        content().Release(*load);
+    };
+
+    // A run online sees the update (it is what a download would fetch) but does not fetch it.
+    Restart();
+    auto update = content().GetDownloadSize("qw_dinosaurs");
+    ASSERT_TRUE(Wait(update));
+    EXPECT_EQ(update->result(), static_cast<std::int64_t>(zip.size()));
+    offlineSizeAndLoad(0);
+
+    // Online again, the update downloads; offline after that, the new version is the one that opens.
+    restartStore();
+    Restart();
+    auto second = content().DownloadDependencies("qw_dinosaurs");
+    ASSERT_TRUE(Wait(second));
+    ASSERT_EQ(second->status(), OperationStatus::Succeeded) << second->error();
+    const auto* bundle = content().catalog()->FindBundle("qw_dinosaurs");
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(bundle->sha256, engine::Sha256Hex(zip));
+    offlineSizeAndLoad(0);
+    EXPECT_EQ(content().catalog()->FindBundle("qw_dinosaurs")->sha256, engine::Sha256Hex(zip));
 }
 
 }  // namespace

@@ -104,6 +104,65 @@ TEST_F(ProductPackageTest, TheIndexThePackageAndThePairsArriveAndTheNextSceneLoa
     EXPECT_TRUE(Logged("Bundle Downloaded"));
 }
 
+// One verifier serves the app: a tap before its first answer waits for it instead of counting as
+// offline, and the next scene knows the answer from its first frame.
+TEST_F(ProductPackageTest, ATapBeforeTheFirstProbeWaitsAndTheAnswerOutlivesTheScene) {
+    StartOn("Non-Dlc-Scene");
+    auto* checker = Get<InternetChecker>("ScriptsContainer");
+    checker->SetNetworkInfo(
+        std::make_unique<platform::FixedNetworkInfo>(platform::ConnectionKind::LocalArea));
+    ASSERT_TRUE(checker->AnswerPending());
+    Fetch("qw_dinosaurs");
+    ASSERT_TRUE(PumpUntil([&] { return SceneIs("loading_generic"); }));
+    EXPECT_TRUE(Logged("Bundle Downloaded"));
+
+    e().scenes().LoadScene("Non-Dlc-Scene");
+    e().Frame();
+    checker = Get<InternetChecker>("ScriptsContainer");
+    checker->SetNetworkInfo(
+        std::make_unique<platform::FixedNetworkInfo>(platform::ConnectionKind::LocalArea));
+    EXPECT_FALSE(checker->AnswerPending());
+    EXPECT_EQ(checker->CheckStatus(), "Wifi");
+}
+
+// The screen shows the fetch's progress while it runs, and why it failed when it does.
+TEST_F(ProductPackageTest, TheScreenShowsTheProgressAndWhyAFetchFailed) {
+    OpenScene();
+    Fetch("qw_dinosaurs");
+    std::vector<std::string> shown;
+    ASSERT_TRUE(PumpUntil([&] {
+        if (SceneIs("loading_generic")) return true;
+        shown.push_back(TextOf("Canvas/Status"));
+        return false;
+    }));
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Downloading content... 0%"), shown.end());
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& t) {
+        return t.starts_with("Downloading content... ") && t != "Downloading content... 0%";
+    }));
+
+    fs::remove(storeRoot / "data/android_qw_periodictable.data");
+    OpenScene();
+    Fetch("qw_periodictable");
+    auto settled = [&] {
+        const std::string t = TextOf("Canvas/Status");
+        return !t.empty() && !t.starts_with("Downloading");
+    };
+    ASSERT_TRUE(PumpUntil(settled));
+    EXPECT_EQ(TextOf("Canvas/Status"),
+              "The store could not give this content just now. Please try again later.");
+    EXPECT_TRUE(LoggedError(PackageUrl("qw_periodictable") + ": "));
+    Pump(30);
+    EXPECT_TRUE(SceneIs("Non-Dlc-Scene"));
+
+    EditIndex("<Product name=\"qw_dinosaurs\">", "<Product name=\"qw_other\">");
+    myxmlParser::ForgetDocument();
+    OpenScene();
+    Fetch("qw_dinosaurs");
+    ASSERT_TRUE(PumpUntil(settled));
+    EXPECT_EQ(TextOf("Canvas/Status"),
+              "The store could not give this content just now. Please try again later.");
+}
+
 TEST_F(ProductPackageTest, ALaterRunTakesThePackageFromTheCacheAndOfflineRestoresIt) {
     OpenScene();
     Fetch("qw_dinosaurs");

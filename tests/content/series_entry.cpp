@@ -47,8 +47,9 @@ TEST_F(SeriesEntryTest, AllowedCameraShowsTheSizeDownloadsThePackAndOpensTheArSc
     platform::Permissions::Instance().Answer("camera", true);
     ASSERT_TRUE(PumpUntil([&] { return Visible(kPanel); }));
     EXPECT_FALSE(Visible("Canvas/CameraPrompt"));
-    // qw_dinosaurs (56,720 bytes, its models included) and the shared sounds it needs (26,463): 83,183 bytes.
-    EXPECT_TRUE(LoggedError("Download Size:83183"));
+    // qw_dinosaurs (57,246 bytes, its models and series object included) and the shared sounds it needs
+    // (26,463): 83,709 bytes.
+    EXPECT_TRUE(LoggedError("Download Size:83709"));
     EXPECT_EQ(Response(), "Download Size: 0.08 MB");
     EXPECT_EQ(platform::Localization::Instance().GetToken("MB"), "0.08");
     EXPECT_FALSE(Object(std::string(kPanel) + "/ProgressBar")->activeSelf());
@@ -172,35 +173,71 @@ TEST_F(SeriesEntryTest, OfflineTheDownloadButtonShowsNoConnectionUntilThePollFin
     ASSERT_TRUE(PumpUntil([&] { return SceneIs("ARScene - Quorrel"); }));
 }
 
-TEST_F(SeriesEntryTest, AFailedDownloadLeavesThePanelAndLoadsNoScene) {
-    // Same size, other bytes: the checksum fails.
-    fs::path bundle = storeRoot / "packs" / "bundles" / "qw_dinosaurs.zip";
-    std::string garbage(std::size_t(fs::file_size(bundle)), 'x');
-    WriteFile(bundle, garbage);
-    OpenSeries("qw_dinosaurs");
-    platform::Permissions::Instance().Answer("camera", true);
-    ASSERT_TRUE(PumpUntil([&] { return Visible(kPanel) && DlcManager::connectionExist; }));
-    ASSERT_TRUE(TapDownload());
-    ASSERT_TRUE(PumpUntil([&] { return LoggedError("Error downloading Content"); }));
-    Pump(30);
-    EXPECT_TRUE(SceneIs("SeriesMenu"));
-    EXPECT_EQ(Response(), "Downloading content...");
-    EXPECT_TRUE(Object(std::string(kPanel) + "/CancelButton")->activeSelf()) << "the user can leave";
-    EXPECT_FALSE(Logged("Download Complete"));
-}
+// Each way a size query or a download fails is told in words a parent understands, with a way to try
+// again; nothing opens, and the log names the address that failed.
+TEST_F(SeriesEntryTest, FailuresSayWhatWentWrongAndOfferToTryAgain) {
+    const fs::path bundle = storeRoot / "packs" / "bundles" / "qw_dinosaurs.zip";
+    const std::string good = *engine::ReadFile(bundle);
+    Loopback failing;
+    failing.http.Get(".*", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+    failing.Start();
+    const std::string closed = "http://127.0.0.1:1/packs/";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        bool duringDownload;
+        const char* response;
+        std::string logged;  // the address the error names
+    } cases[] = {
+        {"the catalog answers 500",
+         [&] { engine::Settings::Instance().Set("contentPacks.url", failing.Url("/packs/")); }, false,
+         "The store could not give this content just now. Please try again later.",
+         failing.Url("/packs/catalog.json")},
+        {"nothing answers", [&] { engine::Settings::Instance().Set("contentPacks.url", closed); }, false,
+         "Could not reach the store. Check the internet connection, then try again.",
+         closed + "catalog.json"},
+        {"the pack is gone from the store", [&] { fs::remove(bundle); }, true,
+         "The store could not give this content just now. Please try again later.",
+         "bundles/qw_dinosaurs.zip"},
+        {"the pack arrives damaged", [&] { WriteFile(bundle, std::string(good.size(), 'x')); }, true,
+         "The download was damaged. Please try again.", "bundles/qw_dinosaurs.zip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        logFrom = engine::Log::NextSequence();
+        engine::Settings::Instance().Set("contentPacks.url", store.url() + "packs/");
+        WriteFile(bundle, good);
+        c.arrange();
+        OpenSeries("qw_dinosaurs");
+        platform::Permissions::Instance().Answer("camera", true);
+        if (c.duringDownload) {
+            ASSERT_TRUE(PumpUntil([&] { return Visible(kPanel) && DlcManager::connectionExist; }));
+            ASSERT_TRUE(TapDownload());
+        }
+        const std::string retry = std::string(kPanel) + "/RetryButton";
+        ASSERT_TRUE(PumpUntil([&] { return Object(retry)->activeSelf(); }));
+        EXPECT_EQ(Response(), c.response);
+        EXPECT_TRUE(Visible(kPanel));
+        EXPECT_FALSE(Visible("Canvas/NoConnection"));
+        EXPECT_FALSE(Object(std::string(kPanel) + "/DownloadButton")->activeSelf());
+        EXPECT_TRUE(Object(std::string(kPanel) + "/CancelButton")->activeSelf()) << "the user can leave";
+        EXPECT_TRUE(LoggedError(c.logged));
+        Pump(30);
+        EXPECT_TRUE(SceneIs("SeriesMenu"));
+        EXPECT_FALSE(Logged("Download Complete"));
 
-TEST_F(SeriesEntryTest, ASizeThatCannotBeHadIsNotTakenForNothingToDownload) {
-    Loopback dead;
-    dead.http.Get(".*", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
-    dead.Start();
-    engine::Settings::Instance().Set("contentPacks.url", dead.Url("/packs/"));
-    OpenSeries("qw_dinosaurs");
-    platform::Permissions::Instance().Answer("camera", true);
-    ASSERT_TRUE(PumpUntil([&] { return Visible("Canvas/NoConnection"); }));
-    Pump(30);
-    EXPECT_TRUE(SceneIs("SeriesMenu"));
-    EXPECT_FALSE(Visible(kPanel));
-    EXPECT_TRUE(LoggedError("Could not get the download size of 'qw_dinosaurs'"));
+        // Put right, "Try again" goes on from where it failed and the AR scene opens.
+        engine::Settings::Instance().Set("contentPacks.url", store.url() + "packs/");
+        platform::ContentSystem::Of(e()).SetHost(store.url() + "packs/");
+        WriteFile(bundle, good);
+        ASSERT_TRUE(Get<engine::Button>(retry)->Click());
+        if (!c.duringDownload) {
+            ASSERT_TRUE(PumpUntil([&] { return Response() == "Download Size: 0.08 MB"; })) << Response();
+            ASSERT_TRUE(TapDownload());
+        }
+        ASSERT_TRUE(PumpUntil([&] { return SceneIs("ARScene - Quorrel"); })) << Response();
+        platform::ContentSystem::Of(e()).ClearDependencyCache("qw_dinosaurs");
+    }
 }
 
 TEST_F(SeriesEntryTest, AVerifierStillProbingDelaysTheFirstConnectivityCheck) {
@@ -216,9 +253,15 @@ TEST_F(SeriesEntryTest, AVerifierStillProbingDelaysTheFirstConnectivityCheck) {
     probe.Start();
     engine::Settings::Instance().Set("reachability.probeUrl", probe.Url("/"));
     OpenSeries("qw_dinosaurs");
+    platform::Permissions::Instance().Answer("camera", true);
+    ASSERT_TRUE(PumpUntil([&] { return Visible(kPanel); }));
     Pump(120);
     EXPECT_FALSE(DlcManager::connectionAttempt);
     EXPECT_FALSE(Logged("Returned internet status"));
+    // A tap before the answer waits for it: it is not taken for offline.
+    ASSERT_TRUE(TapDownload());
+    Pump(2);
+    EXPECT_FALSE(Visible("Canvas/NoConnection"));
     {
         std::lock_guard lock(m);
         release = true;
@@ -227,6 +270,7 @@ TEST_F(SeriesEntryTest, AVerifierStillProbingDelaysTheFirstConnectivityCheck) {
     ASSERT_TRUE(PumpUntil([] { return DlcManager::connectionAttempt; }));
     EXPECT_TRUE(Logged("Returned internet status: Wifi"));
     EXPECT_TRUE(DlcManager::connectionExist);
+    ASSERT_TRUE(PumpUntil([&] { return SceneIs("ARScene - Quorrel"); })) << "the waiting tap downloads";
     e().scenes().LoadSceneNow("HomeScene");  // no request of the probe left for the server to wait on
     e().Frame();
 }

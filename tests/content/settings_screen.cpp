@@ -1,5 +1,6 @@
-// The settings screen: which series have downloaded files, deleting a series' files (and the animated
-// pictures) after the confirmation, and the deletion toast that also clears the current series' pack.
+// The settings screen: which series have downloaded files or packs, deleting exactly what a row names
+// (and the animated pictures) after the confirmation, the toast that says what went, and the toast's own
+// clearing of the current series' pack where a screen asks for it.
 #include "app/ToastMessage.h"
 #include "content/DownloadedContentDirectory.h"
 #include "engine/ui/CanvasGroup.h"
@@ -85,12 +86,44 @@ TEST_F(SettingsScreenTest, DeletingASeriesRemovesEveryFileCarryingItsWordAndShow
         << "only the animated-picture entry empties that folder";
     EXPECT_EQ(Enabled(), "0001") << "the list is refreshed";
     EXPECT_FALSE(Visible("Canvas/ConfirmDelete"));
-    EXPECT_EQ(TextOf("Canvas/Toast/Message"), "The downloaded content has been deleted.");
+    EXPECT_EQ(TextOf("Canvas/Toast/Message"), "Space and Galaxy has been deleted.");
 
     ASSERT_TRUE(Tap("Canvas/Downloads/Gif"));
     ASSERT_TRUE(Tap("Canvas/ConfirmDelete/YesButton"));
     EXPECT_FALSE(fs::exists(Data() / "content/Gif/wave.gif"));
     EXPECT_TRUE(fs::exists(Series() / "dinosaurs_intro.mp4"));
+}
+
+// Series packs live in the pack cache: their rows are enabled, and a "Yes" removes that series' pack
+// only (what another pack on the device shares stays), whatever series was played last.
+TEST_F(SettingsScreenTest, PacksOnTheDeviceAreListedAndOnlyTheChosenOneIsDeleted) {
+    Prefs().SetString(engine::PrefSpace::App, "CurrentProductName", "qw_galaxy");
+    StartOn("Settings");
+    DownloadPack("qw_dinosaurs");
+    DownloadPack("qw_galaxy");
+    ASSERT_TRUE(Tap("Canvas/DownloadsButton"));
+    EXPECT_EQ(Enabled(), "1001");
+
+    ASSERT_TRUE(Tap("Canvas/Downloads/Dinosaurs"));
+    ASSERT_TRUE(Tap("Canvas/ConfirmDelete/YesButton"));
+    EXPECT_FALSE(PackCached("qw_dinosaurs"));
+    EXPECT_TRUE(PackCached("qw_galaxy")) << "the current series' pack is not touched";
+    EXPECT_EQ(Enabled(), "1000");
+    EXPECT_EQ(TextOf("Canvas/Toast/Message"), "Dinosaurs has been deleted.");
+
+    // Nothing of the row left: the toast says so (a second toast only changes the text).
+    Get<DownloadedContentDirectory>("Directory")->SetItemToDeleteByName("Dinosaurs");
+    ASSERT_TRUE(Tap("Canvas/ConfirmDelete/YesButton"));
+    EXPECT_EQ(TextOf("Canvas/Toast/Message"), "Nothing was deleted.");
+    EXPECT_TRUE(PackCached("qw_galaxy"));
+
+    // The last pack goes with its shared sounds; a new start lists nothing.
+    ASSERT_TRUE(Tap("Canvas/Downloads/Space"));
+    ASSERT_TRUE(Tap("Canvas/ConfirmDelete/YesButton"));
+    EXPECT_TRUE(FilesUnder(platform::ContentSystem::CacheFolder() / "bundles").empty());
+    StartOn("Settings");
+    ASSERT_TRUE(Tap("Canvas/DownloadsButton"));
+    EXPECT_EQ(Enabled(), "0000");
 }
 
 TEST_F(SettingsScreenTest, WithoutAPlatformFlagOrAKnownEntryNothingIsDeleted) {
@@ -131,6 +164,7 @@ TEST_F(SettingsScreenTest, ASecondToastOnlyChangesTheTextAndTheCacheIsClearedOnc
     StartOn("Settings");
     DownloadPack("qw_dinosaurs");
     auto* toast = Get<ToastMessage>("Canvas/Toast");
+    toast->clearsCurrentPack = true;  // the settings screen's own toast clears nothing
     auto* group = Get<engine::CanvasGroup>("Canvas/Toast");
 
     const double begin = e().time().time;

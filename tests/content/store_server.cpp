@@ -58,6 +58,7 @@ class StoreServerTest : public ::testing::Test {
                                             std::string_view("{\"product\": \"qw_dinosaurs\"}\n")));
         store::StoreOptions options;
         options.root = root;
+        options.uploadsFolder = dir / "uploads";
         std::string error;
         ASSERT_TRUE(server.Start(options, error)) << error;
     }
@@ -128,6 +129,29 @@ TEST_F(StoreServerTest, TheAssetDataServiceAnswersKnownSeriesAndErrorsOtherwise)
             EXPECT_NE(res->body.find("\"qw_dinosaurs\""), std::string::npos);
         }
     }
+}
+
+// The addresses the settings point at by default exist: the app-store page of the maker's other apps and
+// the media screen's upload endpoint.
+TEST_F(StoreServerTest, TheMakersAppPageAndTheUploadEndpointAnswer) {
+    httplib::Client client("127.0.0.1", server.port());
+    auto page = client.Get("/apps/details?id=com.example%3Cb%3Eapp&hl=en");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("com.example&lt;b&gt;app"), std::string::npos) << page->body;
+    EXPECT_EQ(page->body.find("<b>"), std::string::npos);
+
+    auto stored = client.Put("/upload", std::string("video bytes"), "application/octet-stream");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status, 201) << stored->body;
+    std::vector<fs::path> files;
+    EXPECT_FALSE(fs::exists(root / "uploads")) << "nothing uploaded is served back";
+    for (auto& entry : fs::directory_iterator(server.uploadsFolder())) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(engine::ReadFile(files[0]), "video bytes");
+    auto empty = client.Put("/upload", std::string(), "application/octet-stream");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->status, 400);
 }
 
 TEST_F(StoreServerTest, AStoreAddressInTheSettingsKeepsTheEmbeddedStoreOff) {

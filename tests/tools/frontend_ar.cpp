@@ -12,11 +12,13 @@
 #include "engine/core/Engine.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/PrefStore.h"
+#include "engine/ui/Button.h"
+#include "platform/content/ContentSystem.h"
 #include "platform/tracking/TrackingCamera.h"
 #include "platform/tracking/TrackingController.h"
+#include "tests/tools/FrontendSupport.h"
 #include "tools/quorrel/Player.h"
 #include "tools/quorrel/Session.h"
-#include "tests/tools/FrontendSupport.h"
 
 namespace fs = std::filesystem;
 using namespace quorrel;
@@ -25,13 +27,15 @@ namespace {
 
 class FrontendAr : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = frontendtest::TestFolder("quorrel-frontend-ar");
+    void SetUp() override { Open({}); }
+    // `dataOption` is what the user typed after --data; the device is prepared in `dir` / "data".
+    void Open(const fs::path& dataOption) {
+        if (dir.empty()) dir = frontendtest::TestFolder("quorrel-frontend-ar");
         const fs::path data = dir / "data";
         frontendtest::PrepareDinosaurDevice(data);
         engine::Settings::Reset();
         SessionOptions options;
-        options.dataFolder = data.string();
+        options.dataFolder = dataOption.empty() ? data.string() : dataOption.string();
         options.startScene = "ARScene - Quorrel";
         std::string error;
         session = Session::Open(options, error);
@@ -39,6 +43,7 @@ class FrontendAr : public ::testing::Test {
         player = std::make_unique<Player>(*session);
     }
     void TearDown() override {
+        if (!startFolder.empty()) fs::current_path(startFolder);
         player.reset();
         session.reset();
         engine::Paths::ResetOverrides();
@@ -51,11 +56,33 @@ class FrontendAr : public ::testing::Test {
     engine::SceneObject* Object(const std::string& path) { return session->engine().Find(path); }
 
     fs::path dir;
+    fs::path startFolder;  // set when a test changes the working folder
     std::unique_ptr<Session> session;
     std::unique_ptr<Player> player;
 };
 
 constexpr const char* kTrex = "1:DynamicImageTarget-Tyrannosaurus";
+
+// `--data runs/a` given from a working folder: the cards still come from the pair in that folder.
+class FrontendArRelativeData : public FrontendAr {
+  protected:
+    void SetUp() override {
+        dir = frontendtest::TestFolder("quorrel-frontend-ar");
+        startFolder = fs::current_path();
+        fs::current_path(dir);
+        Open("data");
+    }
+};
+
+TEST_F(FrontendArRelativeData, ARelativeDataFolderStillLoadsTheDownloadedCards) {
+    EXPECT_EQ(session->dataFolder(), (dir / "data").string());
+    fs::current_path(startFolder);  // later changes of the working folder do not matter
+    ASSERT_EQ(Run("expect text \"Tyrannosaurus: no pose\""), "") << Screen();
+    ASSERT_EQ(Run("frames 2"), "");
+    ASSERT_EQ(Run("card show Tyrannosaurus"), "");
+    EXPECT_EQ(Run(std::string("expect active \"") + kTrex + "/GestureHolder/Tyrannosaurus\""), "")
+        << Screen();
+}
 
 TEST_F(FrontendAr, CardsArePlacedPinchedTurnedHeldAndReset) {
     // The AR forms of expect work before any other AR command has run.
@@ -101,6 +128,18 @@ TEST_F(FrontendAr, CardsArePlacedPinchedTurnedHeldAndReset) {
     EXPECT_EQ(Run("card pose Sun 0.1 0.2 0.5"), "");
     EXPECT_EQ(Run("card status Sun extended-tracked"), "");
     EXPECT_EQ(Run("expect text \"Sun: extended-tracked\""), "") << Screen();
+}
+
+// The AR scene loads the series' own content object from its pack: the intro video plays by address.
+TEST_F(FrontendAr, TheSeriesContentObjectLoadsAndPlaysItsIntro) {
+    ASSERT_EQ(Run("expect active SeriesContent/IntroButton"), "") << Screen();
+    EXPECT_EQ(Run("expect inactive Canvas/LoadingAsset"), "");
+    auto* button = Object("SeriesContent/IntroButton")->GetComponent<engine::Button>();
+    ASSERT_TRUE(button && button->Click());
+    auto& content = platform::ContentSystem::Of(session->engine());
+    ASSERT_TRUE(session->engine().RunUntil([&] { return content.IsLoaded("qw_dinosaurs/Intro"); }, 5));
+    session->engine().RunFor(5);
+    EXPECT_FALSE(content.IsLoaded("qw_dinosaurs/Intro")) << "released once it has played";
 }
 
 TEST_F(FrontendAr, BadCommandsSayWhatIsWrong) {

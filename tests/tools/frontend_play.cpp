@@ -54,6 +54,14 @@ TEST_F(Frontend, ThreeStartsWithOneDataFolder) {
     EXPECT_NE(third.output.find("░"), std::string::npos) << "the loading screen's bar is drawn";
 }
 
+// The menus lead to every extra the app has: a script walks them in the binary users run.
+TEST_F(Frontend, TheExtrasAreReachedFromTheMenus) {
+    Result r = RunQuorrel("play --script " + Fixture("extras.play") + " --data " + (dir / "data").string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("apps/details?id=com.example.quorrel.stories&hl=en"), std::string::npos)
+        << "the maker's other app is not installed: its store page opens";
+}
+
 TEST_F(Frontend, AFailingCommandStopsTheScriptAndNamesItsLine) {
     Result r = RunQuorrel("play --script " + Fixture("failing.play") + " --data " + (dir / "data").string());
     EXPECT_EQ(r.status, 1);

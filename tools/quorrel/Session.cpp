@@ -1,5 +1,8 @@
 #include "tools/quorrel/Session.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/Startup.h"
 #include "ar/Register.h"
 #include "content/Register.h"
@@ -25,7 +28,17 @@ std::unique_ptr<Session> Session::Open(const SessionOptions& options, std::strin
     if (!options.calibrationFile.empty())
         engine::Settings::Instance().Set("camera.calibrationFile", options.calibrationFile);
 
-    if (!options.dataFolder.empty()) engine::Paths::SetPersistentDataPath(options.dataFolder);
+    // Made absolute here, once: the tracker, the downloads and the stores all get paths under it, and
+    // the tracker loads datasets by absolute path only.
+    if (!options.dataFolder.empty()) {
+        std::error_code ec;
+        const std::filesystem::path chosen = std::filesystem::absolute(options.dataFolder, ec);
+        if (ec) {
+            error = "cannot use the data folder " + options.dataFolder + ": " + ec.message();
+            return nullptr;
+        }
+        engine::Paths::SetPersistentDataPath(chosen.lexically_normal().string());
+    }
     s->dataFolder_ = engine::Paths::PersistentDataPath();
     if (!engine::Paths::EnsureFolder(s->dataFolder_)) {
         error = "cannot use the data folder " + s->dataFolder_;

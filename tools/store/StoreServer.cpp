@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -22,6 +23,32 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kAssetDataPath = "/api/zim/zimdata.php";
+constexpr const char* kUploadPath = "/upload";            // media.uploadUrl's default
+constexpr const char* kAppDetailsPath = "/apps/details";  // appStore.detailsUrl's default
+constexpr std::size_t kMaxUpload = 64u << 20;
+
+std::string HtmlEscaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
 
 const char* ContentTypeOf(const fs::path& file) {
     std::string ext = file.extension().string();
@@ -107,6 +134,9 @@ bool StoreServer::Start(const StoreOptions& options, std::string& error) {
     }
     host_ = options.host.empty() ? "127.0.0.1" : options.host;
     logRequests_ = options.logRequests;
+    uploads_ = !options.uploadsFolder.empty()
+                   ? options.uploadsFolder
+                   : fs::path(engine::Paths::TemporaryCachePath()) / "store-uploads";
     http_ = std::make_unique<httplib::Server>();
     // Stop() waits for connections idling between requests; keep that wait short.
     http_->set_keep_alive_timeout(1);
@@ -198,7 +228,33 @@ void StoreServer::Route() {
             },
             [fd](bool) { ::close(fd); });
     };
+    // The maker's other apps, as an app store's details page would show one.
+    http_->Get(kAppDetailsPath, [](const httplib::Request& req, httplib::Response& res) {
+        const std::string id = HtmlEscaped(req.get_param_value("id"));
+        res.set_content("<!doctype html><title>" + id + "</title><h1>" + id +
+                            "</h1><p>An app by the maker of Quorrel.</p>\n",
+                        "text/html; charset=utf-8");
+    });
     http_->Get(R"(/.*)", serveFile);
+
+    // Uploads of the media screen: kept in the uploads folder with a name of the store's choosing.
+    http_->Put(kUploadPath, [uploads = uploads_](const httplib::Request& req, httplib::Response& res) {
+        static std::atomic<unsigned> counter{0};
+        if (req.body.empty() || req.body.size() > kMaxUpload) {
+            res.status = 400;
+            res.set_content("An upload is 1 byte to 64 MiB\n", "text/plain");
+            return;
+        }
+        const fs::path file = uploads / fmt::format("{}-{}.bin", ::getpid(), counter++);
+        if (!engine::Paths::EnsureFolder(file.parent_path()) || !engine::WriteFileAtomic(file, req.body)) {
+            res.status = 500;
+            res.set_content("The upload could not be stored\n", "text/plain");
+            return;
+        }
+        res.status = 201;
+        res.set_content(fmt::format("Stored {} bytes as {}\n", req.body.size(), file.filename().string()),
+                        "text/plain");
+    });
 
     http_->Post(kAssetDataPath, [root](const httplib::Request& req, httplib::Response& res) {
         std::string answer =
@@ -217,6 +273,8 @@ std::unique_ptr<StoreServer> StartEmbeddedStoreIfNeeded(const fs::path& root) {
     options.root = root;
     // The usual port first, so that addresses cached from the store stay the same from one run to the next.
     options.port = kDefaultStorePort;
+    // In-process, the store keeps what the app uploads beside the app's own data of this run.
+    options.uploadsFolder = fs::path(engine::Paths::PersistentDataPath()) / "store-uploads";
     if (!server->Start(options, error)) options.port = 0;
     if (options.port == 0 && !server->Start(options, error)) {
         engine::Log::Errorf("The embedded content store did not start: {}", error);

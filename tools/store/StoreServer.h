@@ -30,6 +30,9 @@ struct StoreOptions {
     int port = 0;                // 0: any free port
     std::string host = "127.0.0.1";
     bool logRequests = false;  // one line per request on standard output (the serve command)
+    // Where uploads are kept: never under `root`, which is served back. "" → TemporaryCachePath() +
+    // "/store-uploads".
+    std::filesystem::path uploadsFolder;
 };
 
 class StoreServer {
@@ -51,6 +54,7 @@ class StoreServer {
     // "http://127.0.0.1:<port>/"; "" when not running.
     std::string url() const;
     const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& uploadsFolder() const { return uploads_; }
     // Requests answered since Start (tests use it to prove that nothing was fetched).
     std::size_t requestCount() const { return requests_; }
 
@@ -60,6 +64,7 @@ class StoreServer {
     std::unique_ptr<httplib::Server> http_;
     std::thread thread_;
     std::filesystem::path root_;
+    std::filesystem::path uploads_;
     std::string host_;
     int port_ = 0;
     bool logRequests_ = false;
