@@ -1,0 +1,17 @@
+#include "recording/Register.h"
+
+#include "engine/reflect/Registry.h"
+#include "recording/ChangeAudioMixerPriority.h"
+#include "recording/LockManager.h"
+#include "recording/RecordPlayEvent.h"
+#include "recording/RecordingClipsLoader.h"
+#include "recording/RecordingManager.h"
+
+void RegisterRecordingComponents() {
+    engine::Registry& r = engine::Registry::Instance();
+    r.Add<RecordingClipsLoader>("RecordingClipsLoader");
+    r.Add<RecordingManager>("RecordingManager");
+    r.Add<RecordPlayEvent>("RecordPlayEvent");
+    r.Add<LockManager>("LockManager");
+    r.Add<ChangeAudioMixerPriority>("ChangeAudioMixerPriority");
+}
