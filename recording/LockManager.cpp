@@ -47,11 +47,14 @@ std::string LockManager::Digest(const std::string& day, const std::string& month
 void LockManager::Awake() {
     resetID = engine::Settings::Instance().GetString("recording.resetCode");
     auto& prefs = engine().prefs();
-    if (!prefs.HasKey(engine::PrefSpace::App, kLockKey)) prefs.SetBool(engine::PrefSpace::App, kLockKey, false);
+    if (!prefs.HasKey(engine::PrefSpace::App, kLockKey))
+        prefs.SetBool(engine::PrefSpace::App, kLockKey, false);
     ShowIcon(IsLocked());
 }
 
-bool LockManager::IsLocked() const { return engine().prefs().GetBool(engine::PrefSpace::App, kLockKey); }
+bool LockManager::IsLocked() const {
+    return engine().prefs().GetBool(engine::PrefSpace::App, kLockKey);
+}
 
 std::string LockManager::Typed(const engine::Ref<engine::InputField>& field) const {
     return field ? field->text : std::string();
@@ -89,7 +92,8 @@ void LockManager::SetLockingID() {
         engine::Log::Warning("The recordings are already locked; unlock them before setting a new birthday");
         return;
     }
-    engine().prefs().SetString(engine::PrefSpace::App, kCodeKey, Digest(Typed(birthDayInput), Typed(birthMonthInput)));
+    engine().prefs().SetString(engine::PrefSpace::App, kCodeKey,
+                               Digest(Typed(birthDayInput), Typed(birthMonthInput)));
     LockRecording();
 }
 

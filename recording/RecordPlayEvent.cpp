@@ -9,17 +9,19 @@ void RecordPlayEvent::Update() {
     if (!m) return;
     const bool clipPlaying = m->isRecordingPlaying || m->isPreRecordPlaying;
     if (auto* record = recordButton.get())
-        record->SetInteractable(!clipPlaying &&
-                                (isChildRecording || (isParentRecording && !m->IsRecordingLock(messageNumber))));
+        record->SetInteractable(
+            !clipPlaying && (isChildRecording || (isParentRecording && !m->IsRecordingLock(messageNumber))));
     const bool hasClip = m->DoesSoundClipExist(messageNumber, isPreRecorded);
-    const bool otherBusy = (isPreRecorded ? m->isRecordingPlaying : m->isPreRecordPlaying) || m->isRecordingSession;
+    const bool otherBusy =
+        (isPreRecorded ? m->isRecordingPlaying : m->isPreRecordPlaying) || m->isRecordingSession;
     const bool playing = isPreRecorded ? m->isPreRecordPlaying : m->isRecordingPlaying;
     if (auto* play = playButton.get()) play->SetInteractable(hasClip && !otherBusy);
     if (auto* image = playButtonImage.get()) image->sprite = playing ? stopIcon : playIcon;
 }
 
 void RecordPlayEvent::OnClickRecord() {
-    if (RecordingManager* m = RecordingManager::instance.get()) m->OnRecordButtonPress(messageNumber, isPreRecorded);
+    if (RecordingManager* m = RecordingManager::instance.get())
+        m->OnRecordButtonPress(messageNumber, isPreRecorded);
 }
 
 void RecordPlayEvent::OnClickPlay() {
@@ -28,7 +30,8 @@ void RecordPlayEvent::OnClickPlay() {
     if (!m) return;
     if (m->isPreRecordPlaying) {
         // A shipped message always plays to its end.
-        if (auto* own = object().GetComponent<engine::AudioSource>(); own && errorSound) own->PlayOneShot(errorSound);
+        if (auto* own = object().GetComponent<engine::AudioSource>(); own && errorSound)
+            own->PlayOneShot(errorSound);
         return;
     }
     m->OnPlayButtonPress(messageNumber, isPreRecorded);

@@ -32,7 +32,8 @@ class RecordPlayEvent : public engine::Component {
             .field("isParentRecording", &RecordPlayEvent::isParentRecording)
             .field("isChildRecording", &RecordPlayEvent::isChildRecording)
             .field("messageNumber", &RecordPlayEvent::messageNumber);
-        s.op("OnClickRecord", &RecordPlayEvent::OnClickRecord).op("OnClickPlay", &RecordPlayEvent::OnClickPlay);
+        s.op("OnClickRecord", &RecordPlayEvent::OnClickRecord)
+            .op("OnClickPlay", &RecordPlayEvent::OnClickPlay);
         s.op("SetRecordingNumber", &RecordPlayEvent::SetRecordingNumber)
             .op("SetRecordingOrPlayingStatus", &RecordPlayEvent::SetRecordingOrPlayingStatus);
     }

@@ -9,7 +9,9 @@
 
 namespace fs = std::filesystem;
 
-void RecordingClipsLoader::Awake() { instance.Reset(this); }
+void RecordingClipsLoader::Awake() {
+    instance.Reset(this);
+}
 
 void RecordingClipsLoader::Start() {
     if (numberOfMessages == 0) {

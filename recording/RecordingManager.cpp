@@ -15,7 +15,9 @@
 
 namespace {
 
-int WholeSeconds(float seconds) { return int(seconds); }
+int WholeSeconds(float seconds) {
+    return int(seconds);
+}
 
 void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
     if (auto* o = object.get()) o->SetActive(active);
@@ -50,10 +52,13 @@ void RecordingManager::Awake() {
         engine::Log::Info("Name: " + device);
 }
 
-void RecordingManager::Start() { recordingClipsLoader = RecordingClipsLoader::instance; }
+void RecordingManager::Start() {
+    recordingClipsLoader = RecordingClipsLoader::instance;
+}
 
 void RecordingManager::Update() {
-    if (enableRecordingIndicator) SetActive(recordingIndicator, engine::Microphone::Of(engine()).IsRecording());
+    if (enableRecordingIndicator)
+        SetActive(recordingIndicator, engine::Microphone::Of(engine()).IsRecording());
 }
 
 std::shared_ptr<engine::AudioClip>* RecordingManager::SlotClip(int messageNumber, bool isPreRecorded) {
@@ -65,7 +70,8 @@ std::shared_ptr<engine::AudioClip>* RecordingManager::SlotClip(int messageNumber
 }
 
 bool RecordingManager::IsRecordingLock(int messageNo) {
-    RecordingClipsLoader* loader = recordingClipsLoader ? recordingClipsLoader.get() : RecordingClipsLoader::instance.get();
+    RecordingClipsLoader* loader =
+        recordingClipsLoader ? recordingClipsLoader.get() : RecordingClipsLoader::instance.get();
     RecordingItem* item = loader ? loader->Item(messageNo) : nullptr;
     return item && item->isRecordingLock;
 }
@@ -76,7 +82,8 @@ bool RecordingManager::DoesSoundClipExist(int messageno, bool isPreRecorded) {
 }
 
 std::string RecordingManager::FileFor(int messageNumber, bool isPreRecorded) const {
-    return SavingPath::filePath + "/msg_" + std::to_string(messageNumber) + (isPreRecorded ? "_fixed.wav" : ".wav");
+    return SavingPath::filePath + "/msg_" + std::to_string(messageNumber) +
+           (isPreRecorded ? "_fixed.wav" : ".wav");
 }
 
 void RecordingManager::SetProgress(float fraction, std::string text) {
@@ -124,12 +131,14 @@ void RecordingManager::StartRecordingRun() {
 
     engine::Log::Info("StartRecorder");
     const int seconds = int(recordingTimeLimit);
-    if (platform::Permissions::Instance().State(kMicrophonePermission) == platform::PermissionAnswer::Granted) {
+    if (platform::Permissions::Instance().State(kMicrophonePermission) ==
+        platform::PermissionAnswer::Granted) {
         tempClip = engine::Microphone::Of(engine()).Start(currentMicrophoneDevice, false, seconds, maxFreq);
     } else {
         // Without the permission the system hands the app silence of the asked length.
         engine::Log::Warning("The microphone permission is not granted; the recording hears silence");
-        tempClip = engine::AudioClip::Create("Microphone", std::max(seconds, 1) * std::max(maxFreq, 1), 1, maxFreq);
+        tempClip =
+            engine::AudioClip::Create("Microphone", std::max(seconds, 1) * std::max(maxFreq, 1), 1, maxFreq);
     }
     SetProgress(0, fmt::format("0/{} s", seconds));
     StartRoutine(RecordingTick());

@@ -29,7 +29,9 @@ class RecordingManager : public engine::Component {
     void OnPlayButtonPress(int messageNumber, bool isPreRecorded);
     bool IsRecordingLock(int messageNo);
     bool DoesSoundClipExist(int messageno, bool isPreRecorded);
-    bool IsBusy() const { return isRecordingSession || isPreRecordPlaying || isRecordingPlaying || isSavingToDevice; }
+    bool IsBusy() const {
+        return isRecordingSession || isPreRecordPlaying || isRecordingPlaying || isSavingToDevice;
+    }
 
     static void Describe(engine::Schema<RecordingManager>& s);
 

@@ -27,7 +27,8 @@ void PutText(std::vector<std::uint8_t>& out, std::size_t at, const char (&text)[
 bool EndsWithWav(const std::string& name) {
     if (name.size() < 4) return false;
     std::string tail = name.substr(name.size() - 4);
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return tail == ".wav";
 }
 
@@ -96,8 +97,9 @@ std::shared_ptr<engine::AudioClip> SaveAudioClip::TrimSilence(const engine::Audi
     return TrimSilence(clip->samples, min, clip->channels, clip->frequency, false, false);
 }
 
-std::shared_ptr<engine::AudioClip> SaveAudioClip::TrimSilence(std::span<const float> samples, float min, int channels,
-                                                              int hz, bool /*is3D*/, bool /*stream*/) {
+std::shared_ptr<engine::AudioClip> SaveAudioClip::TrimSilence(std::span<const float> samples, float min,
+                                                              int channels, int hz, bool /*is3D*/,
+                                                              bool /*stream*/) {
     auto loud = [min](float s) { return std::fabs(s) > min; };
     auto first = std::find_if(samples.begin(), samples.end(), loud);
     if (first == samples.end()) {

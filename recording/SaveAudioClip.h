@@ -28,8 +28,9 @@ class SaveAudioClip {
     // A new clip named "TempClip" without the samples before the first and after the last one whose
     // absolute value exceeds `min`; null, with a log line starting "Error: ", when no sample does.
     static std::shared_ptr<engine::AudioClip> TrimSilence(const engine::AudioClip* clip, float min);
-    static std::shared_ptr<engine::AudioClip> TrimSilence(std::span<const float> samples, float min, int channels,
-                                                          int hz, bool is3D = false, bool stream = false);
+    static std::shared_ptr<engine::AudioClip> TrimSilence(std::span<const float> samples, float min,
+                                                          int channels, int hz, bool is3D = false,
+                                                          bool stream = false);
 
     static constexpr int kHeaderSize = 44;
 };
