@@ -26,10 +26,12 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 run: build
-	$(BUILD)/bin/quorrel demo
+	$(BUILD)/bin/quorrel demo --render $(BUILD)/demo-screens
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
+	@echo "== $(BUILD)/bench/bench_render with 4 rasteriser threads"
+	@LP_NUM_THREADS=4 $(BUILD)/bench/bench_render --benchmark_filter=Frame_ --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 clean:
 	rm -rf build build-san

@@ -2,6 +2,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/input/Gestures.h"
 #include "engine/reflect/Registry.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Ui.h"
 
 namespace engine {
@@ -11,6 +12,7 @@ void RegisterEngineComponents() {
     RegisterAudioComponents();
     RegisterAnimComponents();
     RegisterGestureComponents();
+    RegisterRenderComponents();
 }
 
 }  // namespace engine

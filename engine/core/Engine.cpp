@@ -265,12 +265,18 @@ void Engine::DestroyImmediate(SceneObject* object) {
 
 // ---- lookups ----
 
+namespace {
+// A plain recursive function: a recursive std::function would allocate on every walk (the renderer
+// walks the scene every frame).
+void Walk(SceneObject& o, const std::function<void(SceneObject&)>& visit, bool includeInactive) {
+    if (!includeInactive && !o.activeInHierarchy()) return;
+    visit(o);
+    for (std::size_t i = 0; i < o.children().size(); ++i) Walk(*o.children()[i], visit, includeInactive);
+}
+}  // namespace
+
 void Engine::ForEachObject(const std::function<void(SceneObject&)>& visit, bool includeInactive) const {
-    std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
-        if (!includeInactive && !o.activeInHierarchy_) return;
-        visit(o);
-        for (std::size_t i = 0; i < o.children_.size(); ++i) walk(*o.children_[i]);
-    };
+    auto walk = [&](SceneObject& o) { Walk(o, visit, includeInactive); };
     if (scenes_->active_)
         for (std::size_t i = 0; i < scenes_->active_->roots_.size(); ++i) walk(*scenes_->active_->roots_[i]);
     for (std::size_t i = 0; i < persistent_->roots_.size(); ++i) walk(*persistent_->roots_[i]);

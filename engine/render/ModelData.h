@@ -20,11 +20,11 @@ struct ImageRGBA {
 
 struct MeshPrimitive {
     std::vector<Vec3> positions;
-    std::vector<Vec3> normals;       // one per position (flat normals when the file has none)
-    std::vector<Vec2> uvs;           // empty, or one per position
-    std::vector<Color> colors;       // empty, or one per position
+    std::vector<Vec3> normals;           // one per position (flat normals when the file has none)
+    std::vector<Vec2> uvs;               // empty, or one per position
+    std::vector<Color> colors;           // empty, or one per position
     std::vector<std::uint32_t> indices;  // triangles
-    int material = -1;               // index into ModelData::materials; -1 is plain white, lit
+    int material = -1;                   // index into ModelData::materials; -1 is plain white, lit
 };
 
 struct MeshData {
@@ -37,7 +37,7 @@ struct MaterialData {
     Color baseColor;
     int baseColorTexture = -1;  // index into ModelData::images
     bool unlit = false;
-    bool blend = false;         // alpha-blended rather than opaque
+    bool blend = false;  // alpha-blended rather than opaque
     bool doubleSided = false;
 };
 
@@ -48,7 +48,7 @@ struct NodeData {
     Vec3 translation{0, 0, 0};
     Quat rotation{1, 0, 0, 0};  // glm order: w, x, y, z
     Vec3 scale{1, 1, 1};
-    int mesh = -1;              // index into ModelData::meshes
+    int mesh = -1;  // index into ModelData::meshes
 };
 
 enum class AnimPath { Translation, Rotation, Scale };
@@ -58,13 +58,13 @@ struct AnimChannel {
     int node = -1;
     AnimPath path = AnimPath::Translation;
     AnimInterpolation interpolation = AnimInterpolation::Linear;
-    std::vector<float> times;   // seconds, increasing
-    std::vector<Vec4> values;   // x, y, z for translation and scale; x, y, z, w for rotation
+    std::vector<float> times;  // seconds, increasing
+    std::vector<Vec4> values;  // x, y, z for translation and scale; x, y, z, w for rotation
 };
 
 struct AnimationData {
     std::string name;
-    float length = 0;           // seconds
+    float length = 0;  // seconds
     std::vector<AnimChannel> channels;
 };
 
@@ -74,7 +74,7 @@ struct ModelData {
     std::vector<MaterialData> materials;
     std::vector<ImageRGBA> images;
     std::vector<NodeData> nodes;
-    std::vector<int> roots;     // nodes without a parent, in file order
+    std::vector<int> roots;  // nodes without a parent, in file order
     std::vector<AnimationData> animations;
     std::size_t TriangleCount() const;
 };

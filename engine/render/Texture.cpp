@@ -9,6 +9,7 @@ std::uint64_t Texture::NextId() {
 
 Texture::Texture() : id_(NextId()) {}
 
-Texture::Texture(int w, int h) : width(w), height(h), pixels(std::size_t(w) * std::size_t(h) * 4, 0), id_(NextId()) {}
+Texture::Texture(int w, int h)
+    : width(w), height(h), pixels(std::size_t(w) * std::size_t(h) * 4, 0), id_(NextId()) {}
 
 }  // namespace engine

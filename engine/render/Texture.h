@@ -10,7 +10,7 @@
 namespace engine {
 
 class Texture {
-public:
+  public:
     Texture();
     Texture(int width, int height);  // transparent black
 
@@ -23,7 +23,7 @@ public:
     std::vector<std::uint8_t> pixels;  // RGBA, row-major, top row first
     bool smooth = true;                // linear filtering; false draws texels as crisp squares
 
-private:
+  private:
     static std::uint64_t NextId();
     std::uint64_t id_;
     std::uint64_t version_ = 1;

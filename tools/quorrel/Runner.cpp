@@ -12,6 +12,7 @@
 
 #include "engine/log/Log.h"
 #include "tools/quorrel/Player.h"
+#include "tools/quorrel/ScreenPictures.h"
 
 namespace quorrel {
 namespace {
@@ -61,6 +62,7 @@ int RunScript(Session& session, std::istream& in, const std::string& scriptName,
         if (screen != lastScreen) {
             std::fputs(style == ScriptStyle::Demo ? Indent(screen, "    ").c_str() : screen.c_str(), stdout);
             lastScreen = screen;
+            ScreenPictures::Instance().ScreenPrinted(session.engine());
         }
     };
 

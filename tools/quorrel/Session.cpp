@@ -14,6 +14,7 @@
 #include "tools/quorrel/ContentCommands.h"
 #include "tools/quorrel/MicCommand.h"
 #include "tools/quorrel/QuizCommands.h"
+#include "tools/quorrel/ScreenPictures.h"
 
 namespace quorrel {
 
@@ -43,6 +44,7 @@ std::unique_ptr<Session> Session::Open(const SessionOptions& options, std::strin
     AddArCommands();
     AddCameraCommands();
     AddMicCommand();
+    AddScreenCommands();
     StartCameraFromSettings(*s);
     if (options.audio) {
         platform::OpenAudioOutput(*s->engine_, engine::Settings::Instance());

@@ -1,7 +1,8 @@
 // quorrel: the command-line front end.
 //   quorrel play [--scene NAME] [--script FILE] [--data DIR] [--settings FILE] [--camera SOURCE]
-//                [--calibration FILE] [--audio]
-//   quorrel demo [--settings FILE]
+//                [--calibration FILE] [--audio] [--render DIR]
+//   quorrel demo [--settings FILE] [--render DIR]
+//   quorrel app [--camera SOURCE] [--data DIR] [--settings FILE] [--scene NAME] [--size WxH]
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 #include <unistd.h>
@@ -13,10 +14,12 @@
 #include "engine/log/Log.h"
 #include "engine/storage/Paths.h"
 #include "platform/launcher/Launcher.h"
+#include "tools/quorrel/AppWindow.h"
 #include "tools/quorrel/DatasetCommand.h"
 #include "tools/quorrel/FramesCommand.h"
 #include "tools/quorrel/StoreCommand.h"
 #include "tools/quorrel/Runner.h"
+#include "tools/quorrel/ScreenPictures.h"
 #include "tools/quorrel/Session.h"
 
 namespace fs = std::filesystem;
@@ -50,6 +53,33 @@ void ReportOpenFailure(const std::string& error) {
     if (!error.empty()) fmt::print(stderr, "quorrel: {}\n", error);
 }
 
+// With --render, every printed screen is drawn headless and written as a numbered PNG.
+bool StartPictures(const std::string& folder) {
+    if (folder.empty()) return true;
+    std::string error;
+    if (!ScreenPictures::Instance().RenderInto(folder, error)) {
+        fmt::print(stderr, "quorrel: {}\n", error);
+        return false;
+    }
+    return true;
+}
+
+bool DrawSession(Session& session) {
+    if (!ScreenPictures::Instance().rendering()) return true;
+    std::string error;
+    if (ScreenPictures::Instance().Attach(session.engine(), error)) return true;
+    fmt::print(stderr, "quorrel: the screen cannot be drawn: {}\n", error);
+    return false;
+}
+
+int FinishPictures(int status) {
+    auto& pictures = ScreenPictures::Instance();
+    if (!pictures.rendering()) return status;
+    if (!pictures.Finish() && status == 0) status = 1;
+    fmt::print("The screens' pictures: {} in {}\n", pictures.picturesWritten(), pictures.folder().string());
+    return status;
+}
+
 int Play(const SessionOptions& options, const std::string& script) {
     std::string error;
     auto session = OpenSession(options, error);
@@ -57,6 +87,7 @@ int Play(const SessionOptions& options, const std::string& script) {
         ReportOpenFailure(error);
         return 2;
     }
+    if (!DrawSession(*session)) return 2;
     ShowAddressesInsteadOfOpening();
     if (!script.empty()) {
         std::ifstream in(script);
@@ -104,6 +135,10 @@ int Demo(SessionOptions options) {
             status = 2;
             break;
         }
+        if (!DrawSession(*session)) {
+            status = 2;
+            break;
+        }
         ShowAddressesInsteadOfOpening();
         fmt::print("{}Quorrel demo: {}\n", &chapter == kDemoChapters ? "" : "\n", chapter.title);
         status = RunScript(*session, in, scriptPath, ScriptStyle::Demo);
@@ -135,9 +170,25 @@ int main(int argc, char** argv) {
     play->add_flag("--audio", options.audio,
                    "Play sound through the audio device (the audio.device setting) and hear the microphone");
 
+    std::string renderFolder;
+    play->add_option("--render", renderFolder, "Draw every printed screen and write it as a numbered PNG here");
+
     SessionOptions demoOptions;
     auto* demo = app.add_subcommand("demo", "Walk through the start-up road of a new device");
     demo->add_option("--settings", demoOptions.settingsFile, "Settings file");
+    demo->add_option("--render", renderFolder, "Draw every printed screen and write it as a numbered PNG here");
+
+    AppWindowOptions appOptions;
+    std::string size = "540x960";
+    auto* window = app.add_subcommand("app", "Run the app in a window");
+    window->add_option("--camera", appOptions.session.cameraSource,
+                       "Recognise cards in this camera: device:N, an image folder or a video file");
+    window->add_option("--calibration", appOptions.session.calibrationFile, "The camera's OpenCV calibration file");
+    window->add_option("--data", appOptions.session.dataFolder, "Data folder (default: the user's Quorrel data folder)");
+    window->add_option("--settings", appOptions.session.settingsFile, "Settings file");
+    window->add_option("--scene", appOptions.session.startScene, "Scene to start in")->default_val("StartScene");
+    window->add_option("--size", size, "Window size in pixels, WxH")->capture_default_str();
+    window->add_option("--frames", appOptions.maxFrames, "Close the window after this many frames (0: when the user does)");
 
     AddDatasetCommand(app);
     AddFramesCommand(app);
@@ -147,7 +198,18 @@ int main(int argc, char** argv) {
     if (int status = RunFramesCommand(); status >= 0) return status;
     if (int status = RunDatasetCommand(); status >= 0) return status;
     if (int status = RunStoreCommand(); status >= 0) return status;
-    if (*play) return Play(options, script);
-    if (*demo) return Demo(demoOptions);
-    return 0;
+    if (*window) {
+        if (!ParseSize(size, appOptions.width, appOptions.height)) {
+            fmt::print(stderr, "quorrel app: '{}' is not a size like 540x960\n", size);
+            return 2;
+        }
+        return RunAppWindow(appOptions);
+    }
+    if (!StartPictures(renderFolder)) return 2;
+    int status = 0;
+    if (*play) status = Play(options, script);
+    if (*demo) status = Demo(demoOptions);
+    status = FinishPictures(status);
+    ScreenPictures::Instance().Close();
+    return status;
 }

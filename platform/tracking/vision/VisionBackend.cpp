@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <opencv2/imgproc.hpp>
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
 #include "engine/log/Log.h"
 #include "platform/tracking/TrackingCamera.h"
 #include "platform/tracking/TrackingController.h"
@@ -145,6 +147,9 @@ bool VisionBackend::Deliver(Result result, std::vector<TargetObservation>& targe
         // The dark frame: every target goes to no pose once, then nothing more is reported.
         finished_ = true;
         recognizer_.Reset();
+        // What is left on the screen is a camera that has gone dark, not its last frame frozen.
+        for (std::size_t i = 0; i < picture_->pixels.size(); ++i) picture_->pixels[i] = (i % 4 == 3) ? 255 : 0;
+        picture_->MarkChanged();
         engine::Log::Infof("The camera source {} has no more frames", source_->text());
         return true;
     }
@@ -158,6 +163,7 @@ bool VisionBackend::Deliver(Result result, std::vector<TargetObservation>& targe
     lastName_ = result.frame.name;
     nextIndex_ = result.frame.index + 1;
     Note(result.frame, result.targets);
+    ShowPicture(result.frame);
     if (onFrame) onFrame(result.frame, result.targets);
 
     // Poses come in camera space; the targets' objects live in the world the AR camera stands in.
@@ -235,6 +241,31 @@ void VisionBackend::WorkerLoop() {
         result_ = std::move(result);
         busy_ = false;
     }
+}
+
+void VisionBackend::ShowPicture(const CameraFrame& frame) {
+    const cv::Mat& image = frame.image;
+    if (image.empty() || image.type() != CV_8UC3) return;
+    picture_->width = image.cols;
+    picture_->height = image.rows;
+    picture_->pixels.resize(std::size_t(image.cols) * image.rows * 4);
+    cv::Mat rgba(image.rows, image.cols, CV_8UC4, picture_->pixels.data());
+    cv::cvtColor(image, rgba, cv::COLOR_BGR2RGBA);
+    picture_->MarkChanged();
+
+    auto* controller = TrackingController::Find(engine_);
+    TrackingCamera* tracking = controller ? controller->camera() : nullptr;
+    auto* camera = tracking ? tracking->object().GetComponent<engine::Camera>() : nullptr;
+    if (!camera) return;
+    camera->backgroundTexture = picture_;
+    // The background fills the viewport and crops the rest of the picture, so the camera sees as much
+    // of the world as the shown part of the picture does: card content then stands on the card.
+    Intrinsics in = calibration_.For(image.cols, image.rows);
+    if (!in.valid()) return;
+    double viewAspect = camera->aspect();
+    double imageAspect = double(image.cols) / double(image.rows);
+    double shownHeight = imageAspect > viewAspect ? image.rows : image.cols / viewAspect;
+    camera->fieldOfView = float(2 * std::atan(shownHeight / 2 / in.fy) * 180 / 3.14159265358979);
 }
 
 }  // namespace platform::vision

@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/render/Texture.h"
 #include "platform/tracking/TrackingBackend.h"
 #include "platform/tracking/vision/CameraCalibration.h"
 #include "platform/tracking/vision/CameraSource.h"
@@ -84,6 +85,11 @@ class VisionBackend : public TrackingBackend {
     // "frames 12-57: Tyrannosaurus", one line per span; "(no card)" for spans without one.
     std::vector<std::string> SpanLines() const;
 
+    // The last delivered frame as a picture (RGBA), changed in the same engine frame as the cards found
+    // in it. The AR camera (the tracking camera's object, when it has a Camera) draws it as its
+    // background, with its field of view matched to the part of the picture it shows.
+    const std::shared_ptr<engine::Texture>& picture() const { return picture_; }
+
     // Each delivered frame, on the main thread, before the targets are reported.
     std::function<void(const CameraFrame&, const std::vector<RecognizedTarget>&)> onFrame;
 
@@ -102,6 +108,7 @@ class VisionBackend : public TrackingBackend {
     void SyncRecognizer(const std::vector<TargetObservation>& targets);
     bool Deliver(Result result, std::vector<TargetObservation>& targets);
     void Note(const CameraFrame& frame, const std::vector<RecognizedTarget>& found);
+    void ShowPicture(const CameraFrame& frame);
     void StartWorker();
     void StopWorker();
     void WorkerLoop();
@@ -127,6 +134,7 @@ class VisionBackend : public TrackingBackend {
     int lastIndex_ = -1;
     std::string lastName_;
     std::vector<FrameSpan> spans_;
+    std::shared_ptr<engine::Texture> picture_ = std::make_shared<engine::Texture>();
 
     // The worker: one job at a time, handed over under the mutex.
     std::thread thread_;
