@@ -6,6 +6,7 @@
 #include "recording/RecordPlayEvent.h"
 #include "recording/RecordingClipsLoader.h"
 #include "recording/RecordingManager.h"
+#include "recording/Screenshots.h"
 
 void RegisterRecordingComponents() {
     engine::Registry& r = engine::Registry::Instance();
@@ -14,4 +15,7 @@ void RegisterRecordingComponents() {
     r.Add<RecordPlayEvent>("RecordPlayEvent");
     r.Add<LockManager>("LockManager");
     r.Add<ChangeAudioMixerPriority>("ChangeAudioMixerPriority");
+    r.Add<NormalMode_ScreenShot>("NormalMode_ScreenShot");
+    r.Add<ScreenshotCodeGallery>("ScreenshotCodeGallery");
+    r.Add<NormalMode_Share>("NormalMode_Share");
 }
