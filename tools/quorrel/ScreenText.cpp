@@ -20,6 +20,7 @@
 #include "platform/tracking/ImageTarget.h"
 #include "platform/tracking/TrackingCamera.h"
 #include "platform/tracking/TrackingController.h"
+#include "platform/gallery/Gallery.h"
 #include "recording/RecordingClipsLoader.h"
 #include "recording/RecordingManager.h"
 
@@ -228,6 +229,15 @@ void AddRecordingLines(Engine& e, std::vector<ScreenLine>& lines) {
     if (!recorder->lastSavedFile.empty()) lines.push_back({1, "last saved: " + recorder->lastSavedFile});
 }
 
+// The gallery: a pick waiting for its answer, and the last picture saved to an album.
+void AddGalleryLines(Engine& e, std::vector<ScreenLine>& lines) {
+    auto& gallery = platform::Gallery::Of(e);
+    if (gallery.IsPickWaiting())
+        lines.push_back({0, fmt::format("── Gallery · waiting for a pick{} (pick FILE | pick cancel) ──",
+                                        gallery.pickTitle().empty() ? "" : ": " + gallery.pickTitle())});
+    if (!gallery.lastSaved().empty()) lines.push_back({0, "── Gallery · last saved: " + gallery.lastSaved() + " ──"});
+}
+
 }  // namespace
 
 std::vector<ScreenLine> ScreenText::Render(Engine& e) {
@@ -241,6 +251,7 @@ std::vector<ScreenLine> ScreenText::Render(Engine& e) {
     for (auto& r : e.persistentScene().roots()) w.Walk(*r, 0);
     AddCardLines(e, lines);
     AddRecordingLines(e, lines);
+    AddGalleryLines(e, lines);
     return lines;
 }
 
@@ -265,6 +276,7 @@ std::vector<std::string> ScreenText::VisibleTexts(Engine& e) {
     std::vector<ScreenLine> cards;
     AddCardLines(e, cards);
     AddRecordingLines(e, cards);
+    AddGalleryLines(e, cards);
     for (auto& line : cards) texts.push_back(line.text);
     return texts;
 }

@@ -12,6 +12,7 @@
 #include "tools/quorrel/ArCommands.h"
 #include "tools/quorrel/CameraCommands.h"
 #include "tools/quorrel/ContentCommands.h"
+#include "tools/quorrel/GalleryCommand.h"
 #include "tools/quorrel/MicCommand.h"
 #include "tools/quorrel/QuizCommands.h"
 #include "tools/quorrel/ScreenPictures.h"
@@ -44,6 +45,7 @@ std::unique_ptr<Session> Session::Open(const SessionOptions& options, std::strin
     AddArCommands();
     AddCameraCommands();
     AddMicCommand();
+    AddGalleryCommand();
     AddScreenCommands();
     StartCameraFromSettings(*s);
     if (options.audio) {
