@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ar/Register.h"
+#include "recording/Register.h"
 #include "engine/config/Settings.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
@@ -39,6 +40,7 @@ class ContentTest : public ::testing::Test {
         engine::RegisterEngineComponents();
         // The demo store's card content carries a few AR behaviours (its sound).
         RegisterArComponents();
+        RegisterRecordingComponents();
         storeRoot = dir / "store";
         fs::copy(std::string(QUORREL_ASSETS_DIR) + "/store", storeRoot, fs::copy_options::recursive);
         StartStore();
