@@ -81,9 +81,30 @@ bool SaveAudioClip::Save(std::string filename, const engine::AudioClip* clip) {
         engine::Log::Errorf("Cannot save {}: its folder cannot be made", path.string());
         return false;
     }
-    const std::vector<std::uint8_t> bytes = Encode(*clip);
-    if (!engine::WriteFileAtomic(path, std::as_bytes(std::span(bytes)))) {
-        engine::Log::Errorf("Cannot save {}", path.string());
+    // The header, then the samples converted a block at a time: a long recording is never held twice.
+    engine::AtomicFileWriter out;
+    std::string error;
+    engine::AudioClip headerOnly;
+    headerOnly.channels = clip->channels;
+    headerOnly.frequency = clip->frequency;
+    std::vector<std::uint8_t> header = Encode(headerOnly);
+    const std::size_t values = clip->samples.size();
+    Put32(header, 4, std::uint32_t(36 + values * 2));
+    Put32(header, 40, std::uint32_t(values * 2));
+    bool ok = out.Open(path, error) && out.Write(header.data(), header.size(), error);
+    constexpr std::size_t kBlock = 32768;
+    std::vector<std::uint8_t> block(kBlock * 2);
+    for (std::size_t at = 0; ok && at < values; at += kBlock) {
+        const std::size_t n = std::min(kBlock, values - at);
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto v = std::uint16_t(ToPcm16(clip->samples[at + i]));
+            block[i * 2] = std::uint8_t(v & 0xff);
+            block[i * 2 + 1] = std::uint8_t(v >> 8);
+        }
+        ok = out.Write(block.data(), n * 2, error);
+    }
+    if (!ok || !out.Commit(error)) {
+        engine::Log::Errorf("Cannot save {}: {}", path.string(), error);
         return false;
     }
     return true;
