@@ -47,7 +47,8 @@ std::vector<float> ReadWithSndfile(const fs::path& file) {
 }
 
 std::vector<float> ReadWithSox(const fs::path& file, const fs::path& raw) {
-    const std::string command = "sox '" + file.string() + "' -t raw -e floating-point -b 32 '" + raw.string() + "'";
+    const std::string command =
+        "sox '" + file.string() + "' -t raw -e floating-point -b 32 '" + raw.string() + "'";
     if (std::system(command.c_str()) != 0) return {};
     std::ifstream in(raw, std::ios::binary);
     std::vector<float> samples;
@@ -91,30 +92,31 @@ TEST(VoicePlay, MessagesAreRecordedPlayedKeptLockedAndSavedAsHeard) {
                                        << "tap Canvas/Rows/ChildMessage3/Play\n"
                                        << "expect text playing message 3\n"
                                        << "expect log EndPlayingSession\n";
-    std::ofstream(dir / "restart.play") << "expect scene HomeScene\n"
-                                        << "tap \"Voice Messages\"\n"
-                                        << "expect text message 1 (ParentRecording): shipped 2.7 s · recorded 1.6 s\n"
-                                        << "expect text message 3 (ChildRecording): shipped 1.9 s · recorded 1.3 s\n"
-                                        << "tap \"Parent lock\"\n"
-                                        << "type Canvas/LockView/Day 24\n"
-                                        << "type Canvas/LockView/Month 12\n"
-                                        << "tap Canvas/LockView/Lock\n"
-                                        << "expect text 24-12\n"
-                                        << "tap \"Yes, lock\"\n"
-                                        << "expect text lock on\n"
-                                        << "expect text recorded 1.6 s · locked\n"
-                                        << "call RecordPlayEvent OnClickRecord\n"
-                                        << "expect log Message 1 is locked; it cannot be recorded over\n"
-                                        << "expect text idle\n"
-                                        << "tap \"Parent lock\"\n"
-                                        << "type Canvas/LockView/Day 24\n"
-                                        << "type Canvas/LockView/Month 12\n"
-                                        << "tap Canvas/LockView/Unlock\n"
-                                        << "expect text lock off\n";
+    std::ofstream(dir / "restart.play")
+        << "expect scene HomeScene\n"
+        << "tap \"Voice Messages\"\n"
+        << "expect text message 1 (ParentRecording): shipped 2.7 s · recorded 1.6 s\n"
+        << "expect text message 3 (ChildRecording): shipped 1.9 s · recorded 1.3 s\n"
+        << "tap \"Parent lock\"\n"
+        << "type Canvas/LockView/Day 24\n"
+        << "type Canvas/LockView/Month 12\n"
+        << "tap Canvas/LockView/Lock\n"
+        << "expect text 24-12\n"
+        << "tap \"Yes, lock\"\n"
+        << "expect text lock on\n"
+        << "expect text recorded 1.6 s · locked\n"
+        << "call RecordPlayEvent OnClickRecord\n"
+        << "expect log Message 1 is locked; it cannot be recorded over\n"
+        << "expect text idle\n"
+        << "tap \"Parent lock\"\n"
+        << "type Canvas/LockView/Day 24\n"
+        << "type Canvas/LockView/Month 12\n"
+        << "tap Canvas/LockView/Unlock\n"
+        << "expect text lock off\n";
     for (const char* script : {"record.play", "restart.play"}) {
         SCOPED_TRACE(script);
-        frontendtest::Result r = frontendtest::RunQuorrel("play --scene HomeScene --data " + data + " --script " +
-                                                          (dir / script).string());
+        frontendtest::Result r = frontendtest::RunQuorrel("play --scene HomeScene --data " + data +
+                                                          " --script " + (dir / script).string());
         ASSERT_EQ(r.status, 0) << r.output;
     }
     const fs::path parentFile = dir / "data/Recordings/msg_1.wav";
@@ -123,6 +125,34 @@ TEST(VoicePlay, MessagesAreRecordedPlayedKeptLockedAndSavedAsHeard) {
     ExpectSameAudio(ReadWithSndfile(childFile), child, "libsndfile");
     ExpectSameAudio(ReadWithSox(parentFile, dir / "parent.raw"), parent, "sox");
     ExpectSameAudio(ReadWithSox(childFile, dir / "child.raw"), child, "sox");
+    fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The photo booth in `quorrel play --render`: the photo reaches the album and the shared file, and a
+// pick waits for `pick`.
+TEST(PhotoPlay, ThePhotoBoothSavesToTheAlbumAndPicksWaitForAnAnswer) {
+    const fs::path dir = frontendtest::TestFolder("quorrel-photo");
+    std::ofstream(dir / "settings.json") << "{\"gallery.folder\": \"" << (dir / "Pictures").string() << "\"}";
+    std::ofstream(dir / "photo.play")
+        << "expect scene PhotoBooth\n"
+        << "tap \"Take a photo\"\n"
+        << "expect text Saved photo to your library.\n"
+        << "expect text Gallery · last saved: " << (dir / "Pictures").string()
+        << "/3DAR Brevant/Screenshot 1.png\n"
+        << "tap \"Pick a picture or a video\"\n"
+        << "expect text waiting for a pick\n"
+        << "pick \"" << (dir / "Pictures/3DAR Brevant/Screenshot 1.png").string() << "\"\n"
+        << "expect log Picked image\n";
+    frontendtest::Result r =
+        frontendtest::RunQuorrel("play --scene PhotoBooth --data " + (dir / "data").string() +
+                                 " --settings " + (dir / "settings.json").string() + " --render " +
+                                 (dir / "frames").string() + " --script " + (dir / "photo.play").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(fs::exists(dir / "Pictures/3DAR Brevant/Screenshot 1.png"));
     fs::remove_all(dir);
 }
 
