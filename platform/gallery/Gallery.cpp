@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -105,7 +106,67 @@ fs::path Gallery::PicturesFolder() {
     return fs::path(home ? home : ".") / "Pictures";
 }
 
+Gallery::~Gallery() {
+    if (chooserPid_ > 0) {
+        ::kill(chooserPid_, SIGTERM);
+        ::waitpid(chooserPid_, nullptr, 0);
+    }
+    if (chooserOut_ >= 0) ::close(chooserOut_);
+}
+
+bool Gallery::StartChooser(const std::string& title, const std::string& mime) {
+    const std::string chooser = engine::Settings::Instance().GetString("gallery.chooser");
+    if (chooser.empty()) return false;
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    // The chooser's arguments: zenity's and qarma's way of asking for one file.
+    std::vector<std::string> args = {chooser, "--file-selection",
+                                     "--title=" + (title.empty() ? "Select" : title)};
+    if (mime == "image/*") args.push_back("--file-filter=*.png *.jpg *.jpeg *.gif *.bmp *.webp");
+    if (mime == "video/*") args.push_back("--file-filter=*.mp4 *.m4v *.mov *.webm *.mkv *.avi");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, chooser.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
+        engine::Log::Errorf("Cannot start the file chooser {}: {}", chooser, std::strerror(spawned));
+        return false;
+    }
+    chooserPid_ = pid;
+    chooserOut_ = fds[0];
+    chosen_.clear();
+    return true;
+}
+
+void Gallery::PollChooser() {
+    char buf[1024];
+    ssize_t n;
+    while ((n = ::read(chooserOut_, buf, sizeof buf)) > 0 && chosen_.size() < 65536)
+        chosen_.append(buf, std::size_t(n));
+    int status = 0;
+    if (::waitpid(chooserPid_, &status, WNOHANG) != chooserPid_) return;
+    while ((n = ::read(chooserOut_, buf, sizeof buf)) > 0 && chosen_.size() < 65536)
+        chosen_.append(buf, std::size_t(n));
+    ::close(chooserOut_);
+    chooserOut_ = -1;
+    chooserPid_ = -1;
+    while (!chosen_.empty() && (chosen_.back() == '\n' || chosen_.back() == '\r')) chosen_.pop_back();
+    const bool picked = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !chosen_.empty();
+    AnswerPick(picked ? std::optional<std::string>(chosen_) : std::nullopt);
+}
+
 void Gallery::Pump() {
+    if (chooserPid_ > 0) PollChooser();
     // What was saved during the last frame is told now, a frame later, as the device's plugin does.
     std::vector<Completion> now;
     now.swap(ready_);
@@ -167,6 +228,7 @@ GalleryPermission Gallery::PickMedia(Picked picked, const std::string& title, co
     if (picking_) picking_(std::nullopt);  // a newer pick replaces a waiting one
     picking_ = std::move(picked);
     pickTitle_ = title;
+    if (chooserPid_ > 0 || StartChooser(title, mime)) return GalleryPermission::Granted;
     engine::Log::Infof("Gallery: pick {} ({}) (answer with: pick PATH / pick cancel)",
                        mime.empty() ? "an image or a video" : mime, title);
     return GalleryPermission::Granted;

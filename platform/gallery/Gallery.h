@@ -5,9 +5,11 @@
 // picture is then written atomically over that placeholder. Completions arrive on the main thread a
 // frame later, in the input phase, with their success flag and path.
 //
-// Picking an image or a video waits for an answer: the terminal front end's `pick PATH|cancel`, or a
-// test's AnswerPick. The permission is "gallery" (platform/permissions): only a denial recorded there
-// (for example the setting "permissions.gallery": "deny") refuses a save or a pick.
+// Picking an image or a video waits for an answer: the desktop's file chooser when the setting
+// "gallery.chooser" names one (run directly with an argument vector, never a shell, and read without
+// blocking the frames), else the terminal front end's `pick PATH|cancel` or a test's AnswerPick. The
+// permission is "gallery" (platform/permissions): only a denial recorded there (for example the setting
+// "permissions.gallery": "deny") refuses a save or a pick.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -59,8 +61,12 @@ class Gallery {
     const std::string& lastSaved() const { return lastSaved_; }
 
     void Pump();
+    ~Gallery();
 
   private:
+    bool StartChooser(const std::string& title, const std::string& mime);
+    void PollChooser();
+
     std::optional<std::filesystem::path> Reserve(const std::filesystem::path& folder,
                                                  const std::string& pattern);
 
@@ -73,6 +79,9 @@ class Gallery {
     Picked picking_;
     std::string pickTitle_;
     std::string lastSaved_;
+    int chooserPid_ = -1;
+    int chooserOut_ = -1;
+    std::string chosen_;
 };
 
 }  // namespace platform

@@ -247,3 +247,27 @@ TEST_F(PhotoTest, MediaTypesComeFromTheContentThenTheExtension) {
 
 }  // namespace
 }  // namespace rectest
+
+namespace rectest {
+namespace {
+
+TEST_F(PhotoTest, ADesktopChooserAnswersThePickWithoutHoldingUpTheFrames) {
+    const fs::path chooser = dir / "chooser";
+    std::ofstream(chooser) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (dir / "args").string()
+                           << "'\nsleep 0.2\necho '" << (dir / "clip.mp4").string() << "'\n";
+    fs::permissions(chooser, fs::perms::owner_all);
+    std::ofstream(dir / "clip.mp4") << std::string(
+        "\0\0\0\x18"
+        "ftypmp42",
+        12);
+    engine::Settings::Instance().Set("gallery.chooser", chooser.string());
+    OpenOn("PhotoBooth");
+    Click("Canvas/Interface/PickMedia");
+    EXPECT_TRUE(platform::Gallery::Of(e()).IsPickWaiting());
+    ASSERT_TRUE(PumpUntil([&] { return Logged("Picked video"); }, 10));
+    EXPECT_TRUE(Logged("Media path: " + (dir / "clip.mp4").string()));
+    EXPECT_EQ(*engine::ReadFile(dir / "args"), "--file-selection\n--title=Select an image or video\n");
+}
+
+}  // namespace
+}  // namespace rectest
