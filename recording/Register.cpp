@@ -1,6 +1,7 @@
 #include "recording/Register.h"
 
 #include "engine/reflect/Registry.h"
+#include "platform/permissions/PermissionPrompt.h"
 #include "recording/ChangeAudioMixerPriority.h"
 #include "recording/LockManager.h"
 #include "recording/RecordPlayEvent.h"
@@ -9,6 +10,7 @@
 #include "recording/Screenshots.h"
 
 void RegisterRecordingComponents() {
+    platform::RegisterPermissionComponents();  // the microphone prompt of the voice-message screen
     engine::Registry& r = engine::Registry::Instance();
     r.Add<RecordingClipsLoader>("RecordingClipsLoader");
     r.Add<RecordingManager>("RecordingManager");

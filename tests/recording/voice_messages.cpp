@@ -174,3 +174,27 @@ TEST_F(RecordingTest, TheMusicIsMutedWhileTheRecorderIsBusy) {
 
 }  // namespace
 }  // namespace rectest
+
+namespace rectest {
+namespace {
+
+TEST_F(RecordingTest, TheMicrophoneDialogAsksUntilAnsweredAndAGrantIsKept) {
+    engine::Engine& e = Start();
+    ASSERT_TRUE(e.scenes().LoadSceneNow("VoiceMessages"));
+    e.RunFor(0.1);
+    auto* dialog = Get<engine::View>("Canvas/MicrophonePrompt");
+    EXPECT_TRUE(dialog->isVisible());
+    Click("Canvas/MicrophonePrompt/Allow");
+    e.RunFor(0.1);
+    EXPECT_EQ(platform::Permissions::Instance().State(RecordingManager::kMicrophonePermission),
+              platform::PermissionAnswer::Granted);
+    EXPECT_FALSE(dialog->isVisible());
+
+    Start();
+    ASSERT_TRUE(this->e().scenes().LoadSceneNow("VoiceMessages"));
+    this->e().RunFor(0.1);
+    EXPECT_FALSE(Get<engine::View>("Canvas/MicrophonePrompt")->isVisible()) << "the grant is remembered";
+}
+
+}  // namespace
+}  // namespace rectest

@@ -41,8 +41,8 @@ int RunAppWindow(const AppWindowOptions& options) {
         fmt::print(stderr, "{}{}\n", level, engine::StripColourTags(e.message));
     });
     SessionOptions sessionOptions = options.session;
-    // LEAD: once the audio branch (SessionOptions::audio) is merged, the window sounds: uncomment.
-    // sessionOptions.audio = true;
+    // The window sounds and hears: the output device and the system's microphone.
+    sessionOptions.audio = true;
     auto session = Session::Open(sessionOptions, error);
     if (!session) {
         if (!error.empty()) fmt::print(stderr, "quorrel app: {}\n", error);
