@@ -3,6 +3,7 @@
 #include "app/AllowScreenAutoRotate.h"
 #include "app/AndroidApplicationExit.h"
 #include "app/AudioManager.h"
+#include "app/AudioUtilities.h"
 #include "app/ButtonNames.h"
 #include "app/Defines.h"
 #include "app/FirstRun.h"
@@ -16,6 +17,8 @@
 #include "app/LocalizationSelector.h"
 #include "app/MainMenu.h"
 #include "app/OpenOtherApp.h"
+#include "app/OptionMenu.h"
+#include "app/OptionSettings.h"
 #include "app/PropertyHolder.h"
 #include "app/ResetEventSystem.h"
 #include "app/SavingPath.h"
@@ -51,6 +54,12 @@ void RegisterAppComponents() {
     r.Add<ResetEventSystem>("ResetEventSystem");
 
     r.Add<AudioManager>("AudioManager");
+    r.Add<OptionSettings>("OptionSettings");
+    r.Add<OptionMenu>("OptionMenu");
+    r.Add<AudioHandler>("AudioHandler");
+    r.Add<AudioPlaylistSequence>("AudioPlaylistSequence");
+    r.Add<StopAudioSources>("StopAudioSources");
+    r.Add<ClearAudioSource>("ClearAudioSource");
 
     r.Add<LocalizationHandler>("LocalizationHandler");
     r.Add<SetLocalizationAudioclip>("SetLocalizationAudioclip");

@@ -44,7 +44,10 @@ const SettingSpec kTable[] = {
     {"launcher.opener", "xdg-open"s,
      "Program that opens a web address (run with the address as its one argument)"},
     {"launcher.appRunner", "gtk-launch"s, "Program that starts an installed app (run with the package name)"},
-    {"recording.resetCode", "0000"s, "Code that resets the recording lock", true},
+    {"permissions.gallery", "ask"s, "The gallery permission: allow, deny, or ask (saves and picks go ahead)"},
+    {"gallery.chooser", ""s, "File chooser run to pick a picture or a video (zenity); empty: pick answers"},
+    {"gallery.folder", ""s, "Folder that holds the gallery's albums; empty: the user's pictures folder"},
+    {"recording.resetCode", ""s, "Code that resets the recording lock; empty: reset by code is off", true},
     {"net.timeoutSeconds", 30.0, "A web request fails when no data moves for this long (0: never)"},
     {"camera.source", ""s,
      "Camera frames: an image folder, image files separated by commas, a video file or device:N; "

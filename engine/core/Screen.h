@@ -10,6 +10,7 @@ struct Screen {
     int height = 1080;
     bool fullScreen = true;
     int vSyncCount = 0;
+    bool neverSleep = false;  // the screen never dims or sleeps while set (the window holds off the screen saver)
     ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
     bool autorotateToPortrait = true;
     bool autorotateToPortraitUpsideDown = true;

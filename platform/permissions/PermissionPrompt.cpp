@@ -11,6 +11,14 @@ void PermissionPrompt::Describe(engine::Schema<PermissionPrompt>& s) {
     s.field("onAsking", &PermissionPrompt::onAsking).field("onAnswer", &PermissionPrompt::onAnswer);
     s.field("promptView", &PermissionPrompt::promptView);
     s.op("Ask", &PermissionPrompt::Ask);
+    s.op("Allow", &PermissionPrompt::Allow).op("Deny", &PermissionPrompt::Deny);
+}
+
+void PermissionPrompt::Allow() {
+    Permissions::Instance().Answer(permission, true);
+}
+void PermissionPrompt::Deny() {
+    Permissions::Instance().Answer(permission, false);
 }
 
 void PermissionPrompt::Start() {

@@ -17,6 +17,9 @@ namespace platform {
 class PermissionPrompt : public engine::Component {
   public:
     void Ask();
+    // The device dialog's own buttons, where the app draws that dialog itself (a desktop has none).
+    void Allow();
+    void Deny();
 
     void Start() override;
     void Update() override;

@@ -191,6 +191,14 @@ bool Window::PumpEvents(engine::Engine& engine) {
     // Mouse positions come in window points; the screen is counted in drawable pixels.
     const float sx = float(width_) / float(std::max(windowW, 1)),
                 sy = float(height_) / float(std::max(windowH, 1));
+    // The app asks for a screen that never sleeps (Screen::neverSleep); SDL holds off the screen saver.
+    if (!headless_ && engine.screen().neverSleep != screenSaverHeld_) {
+        screenSaverHeld_ = engine.screen().neverSleep;
+        if (screenSaverHeld_)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {

@@ -81,6 +81,7 @@ class Window {
     SDL_GLContext context_ = nullptr;
     bool headless_ = false;
     bool vsync_ = false;
+    bool screenSaverHeld_ = false;
     int width_ = 0, height_ = 0;
     int refreshRate_ = 60;
     std::string driver_;

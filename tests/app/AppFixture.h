@@ -18,6 +18,7 @@
 #include "ar/Register.h"
 #include "content/Register.h"
 #include "quiz/Register.h"
+#include "recording/Register.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/config/Settings.h"
 #include "engine/core/Engine.h"
@@ -55,6 +56,7 @@ class AppTest : public ::testing::Test, public testsupport::AppStarts {
         RegisterContentComponents();
         RegisterQuizComponents();
         RegisterArComponents();
+        RegisterRecordingComponents();
         prefs = engine::PrefStore::Open(dir / "prefs.sqlite");
         logFrom = engine::Log::NextSequence();
     }

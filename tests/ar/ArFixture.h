@@ -12,6 +12,7 @@
 #include "ar/ModelScriptableObject.h"
 #include "ar/PersistentObjectManager.h"
 #include "ar/Register.h"
+#include "recording/Register.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/storage/Files.h"
@@ -54,6 +55,7 @@ class ArTest : public ::testing::Test {
         ClearModelRecordCache();
         RegisterAppComponents();
         RegisterArComponents();
+        RegisterRecordingComponents();
         logFrom = engine::Log::NextSequence();
         engine_ = std::make_unique<engine::Engine>();
     }

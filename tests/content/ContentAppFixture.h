@@ -21,6 +21,7 @@
 #include "app/InternetChecker.h"
 #include "app/Register.h"
 #include "ar/Register.h"
+#include "recording/Register.h"
 #include "content/DlcManager.h"
 #include "content/DownloadOnClick.h"
 #include "content/Register.h"
@@ -85,6 +86,7 @@ class ContentAppTest : public ::testing::Test, public testsupport::AppStarts {
         RegisterContentComponents();
         // The AR scene the series entry opens is made of the AR components.
         RegisterArComponents();
+        RegisterRecordingComponents();
         storeRoot = dir / "store";
         fs::copy(std::string(QUORREL_ASSETS_DIR) + "/store", storeRoot, fs::copy_options::recursive);
         StartStore();

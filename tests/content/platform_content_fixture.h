@@ -15,6 +15,7 @@
 #include "app/Register.h"
 #include "ar/Register.h"
 #include "content/Register.h"
+#include "recording/Register.h"
 #include "engine/config/Settings.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
@@ -45,6 +46,7 @@ class ContentTest : public ::testing::Test {
         platform::RegisterContentModels();
         RegisterAppComponents();
         RegisterContentComponents();
+        RegisterRecordingComponents();
         storeRoot = dir / "store";
         fs::copy(std::string(QUORREL_ASSETS_DIR) + "/store", storeRoot, fs::copy_options::recursive);
         StartStore();

@@ -50,7 +50,7 @@ TEST_F(SettingsTest, DefaultsFollowTheStoreAddress) {
     EXPECT_EQ(settings().GetString("maker.privacyPolicyUrl"), "http://127.0.0.1:8642/maker/privacy.html");
     EXPECT_EQ(settings().GetString("appStore.detailsUrl"), "http://127.0.0.1:8642/apps/details?id=");
     EXPECT_EQ(settings().GetString("launcher.opener"), "xdg-open");
-    EXPECT_EQ(settings().GetString("recording.resetCode"), "0000");
+    EXPECT_EQ(settings().GetString("recording.resetCode"), "") << "no reset code is built in";
     EXPECT_EQ(settings().GetDouble("net.timeoutSeconds"), 30);
     EXPECT_EQ(settings().GetDouble("reachability.timeoutSeconds"), 5);
 
@@ -150,7 +150,7 @@ TEST_F(SettingsTest, ErrorsNearASecretDoNotEchoIt) {
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_EQ(error.find("97531"), std::string::npos) << error;
         EXPECT_FALSE(Log::Contains("97531", from));
-        EXPECT_EQ(settings().GetString("recording.resetCode"), "0000");
+        EXPECT_EQ(settings().GetString("recording.resetCode"), "");
     }
 }
 

@@ -14,7 +14,7 @@ namespace {
 std::string AnswerPrompt(Player& p, const std::string& rest, bool granted) {
     std::string words = rest;
     std::string permission = TakeWord(words);
-    if (permission.empty()) return "which permission? (camera)";
+    if (permission.empty()) return "which permission? (camera, microphone)";
     if (!words.empty()) return "one permission at a time";
     platform::Permissions::Instance().Answer(permission, granted);
     p.RunFrames(1);
@@ -37,9 +37,9 @@ void StartEmbeddedStore() {
 
 void StartContentServices() {
     static bool added = [] {
-        Player::AddCommand("allow", "allow camera",
+        Player::AddCommand("allow", "allow camera | allow microphone",
                            [](Player& p, const std::string& rest) { return AnswerPrompt(p, rest, true); });
-        Player::AddCommand("deny", "deny camera",
+        Player::AddCommand("deny", "deny camera | deny microphone",
                            [](Player& p, const std::string& rest) { return AnswerPrompt(p, rest, false); });
         return true;
     }();

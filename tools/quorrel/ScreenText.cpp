@@ -16,9 +16,13 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/View.h"
+#include "engine/storage/PrefStore.h"
 #include "platform/tracking/ImageTarget.h"
 #include "platform/tracking/TrackingCamera.h"
 #include "platform/tracking/TrackingController.h"
+#include "platform/gallery/Gallery.h"
+#include "recording/RecordingClipsLoader.h"
+#include "recording/RecordingManager.h"
 
 namespace quorrel {
 namespace {
@@ -197,6 +201,43 @@ void AddCardLines(Engine& e, std::vector<ScreenLine>& lines) {
     }
 }
 
+// The voice-message recorder: what it is doing with its timer, the lock, and each slot's clips.
+void AddRecordingLines(Engine& e, std::vector<ScreenLine>& lines) {
+    RecordingManager* recorder = RecordingManager::instance.get();
+    RecordingClipsLoader* loader = RecordingClipsLoader::instance.get();
+    if (!recorder || !loader || recorder->object().destroyPending()) return;
+    std::string state = "idle";
+    if (recorder->isRecordingSession)
+        state = fmt::format("recording message {} · {:.1f} s", recorder->m_currentRecordingMessageNumber,
+                            recorder->timerCounter_s);
+    else if (recorder->isSavingToDevice)
+        state = fmt::format("saving message {}", recorder->m_currentRecordingMessageNumber);
+    else if (recorder->isRecordingPlaying || recorder->isPreRecordPlaying)
+        state = fmt::format("playing message {} · {:.1f} s", recorder->m_currentMessageNumber,
+                            recorder->timerCounter_s);
+    const bool locked = e.prefs().GetBool(PrefSpace::App, "RecordingLock");
+    lines.push_back({0, fmt::format("── Voice messages · {} · lock {} ──", state, locked ? "on" : "off")});
+    auto describe = [](const std::shared_ptr<AudioClip>& clip) {
+        return clip ? fmt::format("{:.1f} s", clip->length()) : std::string("none");
+    };
+    for (std::size_t n = 1; n < loader->recordingItems.size(); ++n) {
+        const RecordingItem& item = loader->recordingItems[n];
+        lines.push_back({1, fmt::format("message {} ({}): shipped {} · recorded {}{}", n, item.recordingGroupName,
+                                        describe(item.preRecordedAudioClip), describe(item.recordedAudioClip),
+                                        item.isRecordingLock ? " · locked" : "")});
+    }
+    if (!recorder->lastSavedFile.empty()) lines.push_back({1, "last saved: " + recorder->lastSavedFile});
+}
+
+// The gallery: a pick waiting for its answer, and the last picture saved to an album.
+void AddGalleryLines(Engine& e, std::vector<ScreenLine>& lines) {
+    auto& gallery = platform::Gallery::Of(e);
+    if (gallery.IsPickWaiting())
+        lines.push_back({0, fmt::format("── Gallery · waiting for a pick{} (pick FILE | pick cancel) ──",
+                                        gallery.pickTitle().empty() ? "" : ": " + gallery.pickTitle())});
+    if (!gallery.lastSaved().empty()) lines.push_back({0, "── Gallery · last saved: " + gallery.lastSaved() + " ──"});
+}
+
 }  // namespace
 
 std::vector<ScreenLine> ScreenText::Render(Engine& e) {
@@ -209,6 +250,8 @@ std::vector<ScreenLine> ScreenText::Render(Engine& e) {
         for (auto& r : s->roots()) w.Walk(*r, 0);
     for (auto& r : e.persistentScene().roots()) w.Walk(*r, 0);
     AddCardLines(e, lines);
+    AddRecordingLines(e, lines);
+    AddGalleryLines(e, lines);
     return lines;
 }
 
@@ -232,6 +275,8 @@ std::vector<std::string> ScreenText::VisibleTexts(Engine& e) {
     for (auto& r : e.persistentScene().roots()) w.Walk(*r, 0);
     std::vector<ScreenLine> cards;
     AddCardLines(e, cards);
+    AddRecordingLines(e, cards);
+    AddGalleryLines(e, cards);
     for (auto& line : cards) texts.push_back(line.text);
     return texts;
 }

@@ -11,9 +11,11 @@
 #include "engine/storage/Paths.h"
 #include "platform/audio/AudioDevice.h"
 #include "quiz/Register.h"
+#include "recording/Register.h"
 #include "tools/quorrel/ArCommands.h"
 #include "tools/quorrel/CameraCommands.h"
 #include "tools/quorrel/ContentCommands.h"
+#include "tools/quorrel/GalleryCommand.h"
 #include "tools/quorrel/MicCommand.h"
 #include "tools/quorrel/QuizCommands.h"
 #include "tools/quorrel/ScreenPictures.h"
@@ -56,9 +58,11 @@ std::unique_ptr<Session> Session::Open(const SessionOptions& options, std::strin
     RegisterQuizComponents();
     AddQuizCommands();
     RegisterArComponents();
+    RegisterRecordingComponents();
     AddArCommands();
     AddCameraCommands();
     AddMicCommand();
+    AddGalleryCommand();
     StartCameraFromSettings(*s);
     if (options.audio) {
         platform::OpenAudioOutput(*s->engine_, engine::Settings::Instance());
