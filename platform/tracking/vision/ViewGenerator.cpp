@@ -186,6 +186,38 @@ cv::Mat GenerateCard(int index, int longSide) {
     return card;
 }
 
+cv::Mat SeriesCard(const cv::Mat& art, const std::string& title, int longSide) {
+    const int w = longSide, h = longSide * 3 / 4;
+    const int border = std::max(4, w / 16), band = std::max(8, h / 6);
+    // The series' design: the same for every card, so drawn from a fixed seed.
+    cv::RNG rng(0x5E21E5);
+    cv::Mat card(h, w, CV_8UC3, cv::Scalar(60, 40, 150));
+    Scatter(card, rng, 160, 3, std::max(4, border));
+    cv::Rect bandBox(border, border, w - 2 * border, band);
+    cv::rectangle(card, bandBox, cv::Scalar(30, 170, 230), cv::FILLED);
+    cv::Point logo(bandBox.x + band / 2 + 2, bandBox.y + band / 2);
+    cv::circle(card, logo, band / 2 - 3, cv::Scalar(150, 30, 30), cv::FILLED, cv::LINE_AA);
+    cv::circle(card, logo, band / 4, cv::Scalar(250, 250, 250), 2, cv::LINE_AA);
+    cv::putText(card, "QZ", logo + cv::Point(band / 2 + 4, band / 5), cv::FONT_HERSHEY_TRIPLEX, band / 45.0,
+                cv::Scalar(20, 20, 20), 2, cv::LINE_AA);
+    cv::putText(card, title, cv::Point(bandBox.x + bandBox.width / 2, bandBox.y + band * 3 / 4),
+                cv::FONT_HERSHEY_DUPLEX, band / 40.0, cv::Scalar(90, 20, 120), 2, cv::LINE_AA);
+    cv::Rect artBox(border, border + band, w - 2 * border, h - 2 * border - band);
+    if (!art.empty()) {
+        cv::Mat colour = art;
+        if (art.channels() == 1) cv::cvtColor(art, colour, cv::COLOR_GRAY2BGR);
+        if (art.channels() == 4) cv::cvtColor(art, colour, cv::COLOR_BGRA2BGR);
+        // Cover the box, cropping the art's overhang.
+        double s = std::max(double(artBox.width) / colour.cols, double(artBox.height) / colour.rows);
+        cv::Mat scaled;
+        cv::resize(colour, scaled, cv::Size(), s, s, s < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+        cv::Rect crop((scaled.cols - artBox.width) / 2, (scaled.rows - artBox.height) / 2, artBox.width,
+                      artBox.height);
+        scaled(crop).copyTo(card(artBox));
+    }
+    return card;
+}
+
 ViewGenerator::ViewGenerator(std::uint64_t seed, ViewOptions options)
     : options_(options), rng_(seed ? seed : 1) {}
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <opencv2/core.hpp>
+#include <string>
 #include <vector>
 
 namespace platform::vision {
@@ -62,6 +63,9 @@ void DrawCard(cv::Mat& frame, const cv::Mat& card, const std::array<cv::Point2f,
 cv::Mat ClutterImage(cv::Size size, cv::RNG& rng);
 // A distinct, feature-rich card picture for index `index` (BGR); alternating landscape and portrait.
 cv::Mat GenerateCard(int index, int longSide = 400);
+// A card of a series (landscape, 4:3): a border, a title band and a logo every card of the series
+// shares, around `art` (BGR, any size; scaled to fit) and a title of its own.
+cv::Mat SeriesCard(const cv::Mat& art, const std::string& title, int longSide = 400);
 // The corners, in pixels, of an image of this size in the order above (pixel centres at integers).
 std::array<cv::Point2f, 4> ImageCorners(cv::Size size);
 double QuadArea(const std::array<cv::Point2f, 4>& q);
