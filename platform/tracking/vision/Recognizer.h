@@ -29,11 +29,16 @@ struct RecognizedTarget {
     Pose pose;
 };
 
+inline constexpr int kDefaultDetectEveryNFrames = 5;
+
 struct RecognizerOptions {
     int maxSimultaneous = 1;           // the simultaneous-target hint
     bool extendedTracking = false;     // set while the positional device tracker runs
     double extendedHoldSeconds = 1.0;  // ExtendedTracked hold after the target leaves the view
-    int detectEveryNFrames = 1;        // while at least one target is tracked, detect new ones this often
+    // While at least one target is tracked, new ones are looked for this often (frames), so that a frame
+    // with tracked targets mostly costs tracking alone; a new card is still found within a sixth of a
+    // second at 30 frames a second.
+    int detectEveryNFrames = kDefaultDetectEveryNFrames;
     bool trackBetweenFrames = true;    // false: every frame is a new one (detection only)
 };
 

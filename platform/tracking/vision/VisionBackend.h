@@ -48,7 +48,7 @@ struct VisionBackendOptions {
     double fieldOfView = 60;      // horizontal, degrees
     double imagesPerSecond = 30;  // the pace of image files
     bool worker = false;
-    int detectEveryNFrames = 1;  // while something is tracked (RecognizerOptions)
+    int detectEveryNFrames = kDefaultDetectEveryNFrames;  // while something is tracked (RecognizerOptions)
 };
 
 // A run of consecutive recognised frames that found the same cards.
