@@ -66,21 +66,40 @@ TargetLook MakeLook(const cv::Mat& working) {
     return l;
 }
 
+namespace {
+
+bool SameCell(const TargetLook& a, const TargetLook& b, std::size_t c) {
+    if (!a.textured[c] || !b.textured[c]) return false;
+    const float* x = a.signature[c].data();
+    const float* y = b.signature[c].data();
+    float dot = 0;
+    for (int k = 0; k < kSignature * kSignature; ++k) dot += x[k] * y[k];
+    return dot >= kSameDesign;
+}
+
+bool SameSize(const TargetLook& a, const TargetLook& b) {
+    return !a.empty() && !b.empty() && a.cols == b.cols && a.rows == b.rows;
+}
+
+}  // namespace
+
 void MarkSharedCells(std::vector<TargetLook*>& looks) {
     for (std::size_t i = 0; i < looks.size(); ++i)
         for (std::size_t j = i + 1; j < looks.size(); ++j) {
             TargetLook& a = *looks[i];
             TargetLook& b = *looks[j];
-            if (a.empty() || b.empty() || a.cols != b.cols || a.rows != b.rows) continue;
-            for (std::size_t c = 0; c < a.signature.size(); ++c) {
-                if (!a.textured[c] || !b.textured[c]) continue;
-                const float* x = a.signature[c].data();
-                const float* y = b.signature[c].data();
-                float dot = 0;
-                for (int k = 0; k < kSignature * kSignature; ++k) dot += x[k] * y[k];
-                if (dot >= kSameDesign) a.shared[c] = b.shared[c] = 1;
-            }
+            if (!SameSize(a, b)) continue;
+            for (std::size_t c = 0; c < a.signature.size(); ++c)
+                if (SameCell(a, b, c)) a.shared[c] = b.shared[c] = 1;
         }
+}
+
+double SameShare(const TargetLook& a, const TargetLook& b) {
+    if (!SameSize(a, b)) return 0;
+    int textured = 0, same = 0;
+    for (std::size_t c = 0; c < a.signature.size(); ++c)
+        if (a.textured[c]) ++textured, same += SameCell(a, b, c) ? 1 : 0;
+    return textured ? double(same) / textured : 0;
 }
 
 bool InSharedCell(const TargetLook& look, cv::Point2f p) {

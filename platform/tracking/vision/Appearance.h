@@ -39,6 +39,9 @@ void MarkSharedCells(std::vector<TargetLook*>& looks);
 // working image to frame pixels.
 double LookAgreement(const FlowPyramid& frame, const TargetLook& look, const cv::Matx33d& h);
 
+// The share of the textured cells of `a` that `b` has the same (both looks of one size; 0 otherwise).
+double SameShare(const TargetLook& a, const TargetLook& b);
+
 // Whether the working-image point `p` lies in a cell the card shares with another.
 bool InSharedCell(const TargetLook& look, cv::Point2f p);
 
