@@ -68,6 +68,12 @@ cv::Mat ImageOf(const TargetDefinition& t) {
 
 }  // namespace
 
+class PreparedDataSet {
+  public:
+    std::string name;
+    std::vector<std::shared_ptr<const Target>> targets;
+};
+
 struct Recognizer::State {
     std::vector<std::shared_ptr<const Target>> targets;
     Detector detector;
@@ -84,9 +90,9 @@ struct Recognizer::State {
 Recognizer::Recognizer() : state_(std::make_unique<State>()) {}
 Recognizer::~Recognizer() = default;
 
-bool Recognizer::AddDataSet(const std::string& dataSet, const std::vector<TargetDefinition>& targets,
-                            std::string& error) {
-    RemoveDataSet(dataSet);
+PreparedResult Recognizer::Prepare(const std::string& dataSet, const std::vector<TargetDefinition>& targets) {
+    auto prepared = std::make_shared<PreparedDataSet>();
+    prepared->name = dataSet;
     std::vector<std::string> problems;
     std::vector<std::shared_ptr<Target>> added;
     for (auto& def : targets) {
@@ -129,14 +135,29 @@ bool Recognizer::AddDataSet(const std::string& dataSet, const std::vector<Target
     MarkSharedCells(looks);
     for (auto& t : added) {
         for (auto& k : t->features->features.keypoints) t->shared.push_back(InSharedCell(t->look, k.pt));
-        state_->targets.push_back(std::move(t));
+        prepared->targets.push_back(std::move(t));
     }
+    PreparedResult result;
+    result.prepared = std::move(prepared);
+    for (std::size_t i = 0; i < problems.size(); ++i) result.error += (i ? "; " : "") + problems[i];
+    return result;
+}
+
+void Recognizer::AddPrepared(const PreparedDataSet& prepared) {
+    RemoveDataSet(prepared.name);
+    for (auto& t : prepared.targets) state_->targets.push_back(t);
     state_->dirty = true;
-    if (problems.empty()) return true;
-    error = problems.front();
-    for (std::size_t i = 1; i < problems.size(); ++i) error += "; " + problems[i];
+}
+
+bool Recognizer::AddDataSet(const std::string& dataSet, const std::vector<TargetDefinition>& targets,
+                            std::string& error) {
+    PreparedResult r = Prepare(dataSet, targets);
+    AddPrepared(*r.prepared);
+    if (r.error.empty()) return true;
+    error = r.error;
     return false;
 }
+
 
 void Recognizer::RemoveDataSet(const std::string& dataSet) {
     auto& s = *state_;

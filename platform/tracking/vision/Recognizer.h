@@ -42,6 +42,14 @@ struct RecognizerOptions {
     bool trackBetweenFrames = true;    // false: every frame is a new one (detection only)
 };
 
+// A dataset's targets made ready to be recognised: pictures decoded, features, templates and the cells
+// its cards share. The slow part of adding a dataset, and safe on any thread.
+class PreparedDataSet;
+struct PreparedResult {
+    std::shared_ptr<const PreparedDataSet> prepared;
+    std::string error;  // targets that cannot be used (the others are prepared)
+};
+
 class Recognizer {
   public:
     Recognizer();
@@ -55,6 +63,9 @@ class Recognizer {
     bool AddDataSet(const std::string& dataSet, const std::vector<TargetDefinition>& targets,
                     std::string& error);
     void RemoveDataSet(const std::string& dataSet);
+    // AddDataSet in two steps: Prepare on any thread, then AddPrepared (quick) on the recogniser's.
+    static PreparedResult Prepare(const std::string& dataSet, const std::vector<TargetDefinition>& targets);
+    void AddPrepared(const PreparedDataSet& prepared);
     void SetIntrinsics(const Intrinsics& intrinsics);
     void SetOptions(const RecognizerOptions& options);
     const RecognizerOptions& options() const;
