@@ -14,13 +14,17 @@ constexpr double kSameDesign = 0.85;  // correlation of cells two cards share
 constexpr int kMinCells = 5;
 constexpr int kSignature = 8;  // a cell's signature: its picture at 8 x 8
 
-double Correlation(const cv::Mat& a, const cv::Mat& b) {
-    cv::Scalar ma, sa, mb, sb;
-    cv::meanStdDev(a, ma, sa);
-    cv::meanStdDev(b, mb, sb);
-    if (sa[0] < 1e-3 || sb[0] < 1e-3) return 0;
-    double dot = (a - ma[0]).dot(b - mb[0]);
-    return dot / (double(a.total()) * sa[0] * sb[0]);
+// The correlation of a cell of the frame with the same cell of the look, given as zero-mean and of unit
+// norm: one pass over the frame's cell.
+double Correlation(const cv::Mat& normalisedLook, const cv::Mat& frame) {
+    double sum = 0, squares = 0, dot = 0;
+    for (int y = 0; y < frame.rows; ++y) {
+        const float* f = frame.ptr<float>(y);
+        const float* t = normalisedLook.ptr<float>(y);
+        for (int x = 0; x < frame.cols; ++x) sum += f[x], squares += double(f[x]) * f[x], dot += double(f[x]) * t[x];
+    }
+    double n = double(frame.total()), spread = squares - sum * sum / n;
+    return spread > 1e-3 ? dot / std::sqrt(spread) : 0;
 }
 
 cv::Point2f Apply(const cv::Matx33d& m, cv::Point2f p) {
@@ -48,12 +52,19 @@ TargetLook MakeLook(const cv::Mat& working) {
     cv::GaussianBlur(l.image, l.image, cv::Size(0, 0), kSoften);
     l.cols = l.image.cols / kLookCell;
     l.rows = l.image.rows / kLookCell;
+    l.normalised = cv::Mat::zeros(l.image.size(), CV_32F);
     for (int cy = 0; cy < l.rows; ++cy)
         for (int cx = 0; cx < l.cols; ++cx) {
             cv::Mat cell = l.image(cv::Rect(cx * kLookCell, cy * kLookCell, kLookCell, kLookCell));
             cv::Scalar m, s;
             cv::meanStdDev(cell, m, s);
             l.textured.push_back(s[0] >= kTextured);
+            cv::Mat centred = cell - m[0];
+            double norm = cv::norm(centred);
+            if (norm > 1e-3) {
+                cv::Mat target = l.normalised(cv::Rect(cx * kLookCell, cy * kLookCell, kLookCell, kLookCell));
+                centred.convertTo(target, CV_32F, 1 / norm);
+            }
             cv::Mat sig;
             cv::resize(cell, sig, cv::Size(kSignature, kSignature), 0, 0, cv::INTER_AREA);
             sig -= cv::mean(sig)[0];
@@ -151,7 +162,7 @@ double LookAgreement(const FlowPyramid& frame, const TargetLook& look, const cv:
             if (!inside) continue;
             cv::Rect r(cx * kLookCell, cy * kLookCell, kLookCell, kLookCell);
             ++cells;
-            if (Correlation(look.image(r), warped(r)) >= kAgree) ++agree;
+            if (Correlation(look.normalised(r), warped(r)) >= kAgree) ++agree;
         }
     if (cells < kMinCells) return -1;
     return double(agree) / cells;

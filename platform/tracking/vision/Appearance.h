@@ -19,6 +19,7 @@ inline constexpr int kLookCell = 16;
 
 struct TargetLook {
     cv::Mat image;       // CV_32F, kLookSize on its long side, softened
+    cv::Mat normalised;  // the same, each cell zero-mean and of unit norm
     double scale = 1;    // look pixels per working-image pixel
     int cols = 0, rows = 0;
     std::vector<char> textured;  // per cell, row by row

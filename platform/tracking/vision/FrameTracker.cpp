@@ -108,6 +108,12 @@ void FrameTracker::Start(const cv::Mat& grey, const cv::Matx33d& h, cv::Size wor
     quality_ = seeded_ >= 8 ? 1.f : 0.f;
 }
 
+void FrameTracker::Correct(const cv::Matx33d& h) {
+    h_ = h;
+    cv::Matx33d inv = h.inv();
+    for (std::size_t i = 0; i < cur_.size(); ++i) ref_[i] = Apply(inv, cur_[i]);
+}
+
 // Points drift off a target that moves or turns; they are picked again before their loss would show as
 // a limited status (the recogniser's line is 0.6).
 constexpr float kReseedQuality = 0.6f;

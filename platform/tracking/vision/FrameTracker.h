@@ -35,6 +35,8 @@ class FrameTracker {
     // when the target is lost.
     bool Track(const FlowPyramid& previous, const FlowPyramid& current, const cv::Mat& grey);
 
+    // Moves the target to `h` (refined), keeping the points being followed.
+    void Correct(const cv::Matx33d& h);
     const cv::Matx33d& homography() const { return h_; }
     void SetHomography(const cv::Matx33d& h) { h_ = h; }
     // The share of the points first picked that still agree with the homography, 0..1. Below 0.6 the

@@ -233,8 +233,7 @@ std::vector<RecognizedTarget> Recognizer::Process(const cv::Mat& frame, double s
         bool kept = sameSize && f.tracker.Track(s.previous, current, grey);
         if (kept && (f.tracker.framesTracked() % kRefineEvery == 0 || f.look < kLimitedLook)) {
             cv::Matx33d h = f.tracker.homography();
-            if (RefineHomography(grey, f.target->tmpl, h))
-                f.tracker.Start(grey, h, cv::Size(f.target->features->width, f.target->features->height));
+            if (RefineHomography(grey, f.target->tmpl, h)) f.tracker.Correct(h);
         }
         if (kept) {
             double look = LookAgreement(current, f.target->look, f.tracker.homography());
