@@ -1,6 +1,7 @@
 #include "tools/quorrel/DatasetCommand.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 #include <string>
 #include <vector>
@@ -43,6 +45,9 @@ struct DatasetCommandState {
     int evalFrames = 300;
     std::uint64_t seed = 1;
     int generatedTargets = 100;
+    bool harder = false;
+    std::vector<std::string> photos;
+    int sequences = -1;
 };
 
 DatasetCommandState& State() {
@@ -208,6 +213,49 @@ bool LoadCards(const std::string& from, std::vector<cv::Mat>& images,
     return true;
 }
 
+// Photographs and illustrations on this machine that the harder evaluation makes cards and backgrounds
+// of when no --photos are given: the scikit-image data images and the desktop backgrounds (the light
+// one of each pair: the dark one is the same design).
+constexpr const char* kSkimage = "/usr/lib/python3/dist-packages/skimage/data/";
+constexpr const char* kGnome = "/usr/share/backgrounds/gnome/";
+const char* const kCardPhotos[] = {"astronaut.png", "chelsea.png", "rocket.jpg",
+                                   "motorcycle_left.png", "camera.png", "coins.png", "moon.png",
+                                   "hubble_deep_field.jpg", "retina.jpg", "ihc.png", "page.png", "text.png"};
+const char* const kCardIllustrations[] = {"adwaita-l.webp", "grid-l.webp", "licorice-l.webp", "pixels-l.webp",
+                                          "symbolic-l.webp", "truchet-l.webp", "vnc-l.webp", "wood-l.webp"};
+const char* const kBackgroundPhotos[] = {"brick.png", "grass.png", "gravel.png", "coffee.png"};
+
+std::vector<cv::Mat> LoadPhotos(const std::vector<fs::path>& files) {
+    std::vector<cv::Mat> photos;
+    for (auto& f : files) {
+        auto bytes = engine::ReadBytes(f);
+        cv::Mat image = bytes ? vision::DecodeImage(*bytes) : cv::Mat();
+        if (image.empty() || std::min(image.cols, image.rows) < 256) continue;
+        if (image.cols > 1600)
+            cv::resize(image, image, cv::Size(), 1600.0 / image.cols, 1600.0 / image.cols, cv::INTER_AREA);
+        photos.push_back(image);
+    }
+    return photos;
+}
+
+std::vector<fs::path> ImagesIn(const std::string& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(folder, ec)) {
+        std::string ext = e.path().extension().string();
+        if (ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".webp") files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void PrintConditions(const vision::EvalSummary& summary) {
+    fmt::print("recall per condition (views with the card, any area and tilt):\n");
+    for (auto& c : summary.conditions)
+        if (c.views > 0)
+            fmt::print("  {:<16} {:5.1f}% ({}/{})\n", c.name, 100.0 * c.found / c.views, c.found, c.views);
+}
+
 int RunEval(DatasetCommandState& s) {
     cv::setNumThreads(1);  // figures for one core
     std::vector<cv::Mat> images;
@@ -217,21 +265,61 @@ int RunEval(DatasetCommandState& s) {
         fmt::print(stderr, "quorrel dataset eval: {}\n", error);
         return 1;
     }
+    vision::ViewOptions views;
+    if (s.harder) {
+        std::vector<cv::Mat> art;
+        if (s.photos.empty()) {
+            std::vector<fs::path> cardFiles, backgroundFiles;
+            for (const char* f : kCardPhotos) cardFiles.push_back(fs::path(kSkimage) / f);
+            for (const char* f : kCardIllustrations) cardFiles.push_back(fs::path(kGnome) / f);
+            for (const char* f : kBackgroundPhotos) backgroundFiles.push_back(fs::path(kSkimage) / f);
+            art = LoadPhotos(cardFiles);
+            views.backgrounds = LoadPhotos(backgroundFiles);
+        } else {
+            // Alternate images of the folders become card art and backgrounds.
+            std::vector<fs::path> files;
+            for (auto& folder : s.photos)
+                for (auto& f : ImagesIn(folder)) files.push_back(f);
+            auto photos = LoadPhotos(files);
+            for (std::size_t i = 0; i < photos.size(); ++i) (i % 2 ? views.backgrounds : art).push_back(photos[i]);
+        }
+        if (art.size() < 2 || views.backgrounds.empty()) {
+            fmt::print(stderr,
+                       "quorrel dataset eval: --harder needs photographs (python3-skimage, gnome-backgrounds, "
+                       "or --photos): found {} for cards and {} for backgrounds\n",
+                       art.size(), views.backgrounds.size());
+            return 1;
+        }
+        // Each picture cut in two makes two cards; the cards share a series' border, title band and logo.
+        if (images.empty())
+            for (const cv::Mat& p : art)
+                for (int half = 0; half < 2; ++half) {
+                    cv::Mat part = p(cv::Rect(half * p.cols / 2, 0, p.cols / 2, p.rows));
+                    images.push_back(vision::SeriesCard(part, fmt::format("CARD {}", defs.size())));
+                    platform::TargetDefinition t;
+                    t.name = fmt::format("photo{:03}", defs.size());
+                    defs.push_back(std::move(t));
+                }
+        views.realistic = true;
+    }
     if (images.empty()) {
         for (int i = 0; i < std::max(1, s.generatedTargets); ++i) {
-            cv::Mat card = vision::GenerateCard(i);
-            std::vector<unsigned char> png;
-            cv::imencode(".png", card, png);
+            images.push_back(vision::GenerateCard(i));
             platform::TargetDefinition t;
             t.name = fmt::format("card{:04}", i);
-            t.width = 0.1f;
-            t.png.assign(reinterpret_cast<const std::byte*>(png.data()),
-                         reinterpret_cast<const std::byte*>(png.data()) + png.size());
-            t.pixelWidth = card.cols;
-            t.pixelHeight = card.rows;
-            images.push_back(card);
             defs.push_back(std::move(t));
         }
+    }
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        auto& t = defs[i];
+        if (!t.png.empty()) continue;
+        std::vector<unsigned char> png;
+        cv::imencode(".png", images[i], png);
+        t.width = 0.1f;
+        t.png.assign(reinterpret_cast<const std::byte*>(png.data()),
+                     reinterpret_cast<const std::byte*>(png.data()) + png.size());
+        t.pixelWidth = images[i].cols;
+        t.pixelHeight = images[i].rows;
     }
     vision::Recognizer recognizer;
     if (!recognizer.AddDataSet("eval", defs, error)) fmt::print(stderr, "quorrel dataset eval: {}\n", error);
@@ -240,25 +328,54 @@ int RunEval(DatasetCommandState& s) {
     recognizer.SetOptions(options);
     std::map<std::string, int> indexOf;
     for (std::size_t i = 0; i < defs.size(); ++i) indexOf[defs[i].name] = int(i);
+    auto toFound = [&](const std::vector<vision::RecognizedTarget>& found) {
+        std::vector<vision::FoundCard> out;
+        for (auto& r : found) out.push_back({indexOf[r.name], r.corners});
+        return out;
+    };
     recognizer.Process(cv::Mat(8, 8, CV_8UC1, cv::Scalar(0)), 0);  // builds the index outside the timing
     auto summary = vision::Evaluate(
-        images,
-        [&](const cv::Mat& frame) {
-            std::vector<vision::FoundCard> out;
-            for (auto& r : recognizer.Process(frame, 0)) out.push_back({indexOf[r.name], r.corners});
-            return out;
-        },
-        std::max(1, s.evalFrames), s.seed);
-    fmt::print("targets {}, frames {} (seed {}), one core\n", images.size(), summary.frames, s.seed);
+        images, [&](const cv::Mat& frame) { return toFound(recognizer.Process(frame, 0)); },
+        std::max(1, s.evalFrames), s.seed, views);
+    fmt::print("targets {}, frames {} (seed {}), one core{}\n", images.size(), summary.frames, s.seed,
+               s.harder ? fmt::format(", harder views ({} photographed backgrounds)", views.backgrounds.size())
+                        : "");
     fmt::print(
         "recall {:.1f}% ({}/{} views with the card on >= {:.0f}% of the frame, tilt <= {:.0f} degrees); "
         "all views {:.1f}%\n",
         100 * summary.recall, summary.found, summary.eligible, 100 * vision::kRecallMinArea,
         vision::kRecallMaxTilt, 100 * summary.recallAll);
-    fmt::print("false detections {:.2f}% ({}/{} frames without a card); wrong card {} times\n",
-               100 * summary.falseRate, summary.falseFrames, summary.emptyFrames, summary.wrong);
+    fmt::print("false detections {:.2f}% ({}/{} frames without a card); wrong card {} times ({:.2f}% of frames)\n",
+               100 * summary.falseRate, summary.falseFrames, summary.emptyFrames, summary.wrong,
+               summary.frames ? 100.0 * summary.wrong / summary.frames : 0.0);
     fmt::print("median corner error {:.2f} px\n", summary.medianCornerError);
     fmt::print("time per frame: median {:.2f} ms, mean {:.2f} ms\n", summary.medianMs, summary.meanMs);
+    PrintConditions(summary);
+
+    const int sequences = s.sequences >= 0 ? s.sequences : (s.harder ? 20 : 0);
+    if (sequences > 0) {
+        // Sequences run the recogniser as the app does: tracking, the AR scene's hint, the default schedule.
+        vision::RecognizerOptions app;
+        app.maxSimultaneous = 4;
+        recognizer.SetOptions(app);
+        auto q = vision::EvaluateSequences(
+            images, [&] { recognizer.Reset(); },
+            [&](const cv::Mat& frame, double seconds) { return toFound(recognizer.Process(frame, seconds)); },
+            sequences, s.seed, views);
+        auto list = [](const auto& v) { return fmt::format("{}", fmt::join(v, " ")); };
+        fmt::print("sequences {} ({} frames; enter, fast move, a hand, lifted away over a still background, back)\n",
+                   q.sequences, q.frames);
+        fmt::print("  found in {:.1f}% of frames showing the card ({}/{}); a card not in view reported in {} frames\n",
+                   q.cardFrames ? 100.0 * q.foundFrames / q.cardFrames : 0.0, q.foundFrames, q.cardFrames,
+                   q.wrongFrames);
+        fmt::print("  frames to first detection: median {:.0f} [{}]\n", q.medianFramesToFirst, list(q.framesToFirst));
+        fmt::print("  frames a removed card is still reported: worst {:.0f} [{}]\n", q.worstGhost, list(q.ghostSurvives));
+        std::vector<std::string> errors;
+        for (double e : q.errorAfterMove) errors.push_back(e > 1e8 ? "lost" : fmt::format("{:.1f}", e));
+        fmt::print("  corner error 3 frames into a 45 px/frame move: median {} px [{}]\n",
+                   q.medianErrorAfterMove > 1e8 ? std::string("lost") : fmt::format("{:.2f}", q.medianErrorAfterMove),
+                   fmt::join(errors, " "));
+    }
     return 0;
 }
 
@@ -287,6 +404,11 @@ void AddDatasetCommand(CLI::App& app) {
     s.eval->add_option("--frames", s.evalFrames, "Views to generate (default 300)");
     s.eval->add_option("--seed", s.seed, "Seed of the views (default 1)");
     s.eval->add_option("--targets", s.generatedTargets, "Generated cards when no --cards (default 100)");
+    s.eval->add_flag("--harder", s.harder,
+                     "Cards cut from photographs sharing a series design, photographed backgrounds, motion "
+                     "blur, glare and a hand; and sequences");
+    s.eval->add_option("--photos", s.photos, "Folders of photographs for --harder (default: those installed)");
+    s.eval->add_option("--sequences", s.sequences, "Sequences to run (default 20 with --harder, else 0)");
 }
 
 int RunDatasetCommand() {

@@ -18,6 +18,11 @@ struct ViewOptions {
     double maxOcclusion = 0.3;    // fraction of the card covered by clutter
     double noCardFraction = 0.2;  // views with no card at all
     double fieldOfViewDegrees = 60;
+    // Harder views, closer to a real camera: backgrounds cut from these photographs (BGR) instead of
+    // clutter, and with `realistic` motion blur along a direction, specular glare and occlusion by a
+    // hand instead of a blob of clutter.
+    std::vector<cv::Mat> backgrounds;
+    bool realistic = false;
 };
 
 // Where a card sits in a view.
@@ -37,7 +42,20 @@ struct GeneratedView {
     double visibleArea = 0;                // the part inside the frame, over the frame's
     double tiltDegrees = 0;
     double occlusion = 0;
+    double blurSigma = 0;   // Gaussian blur of the whole frame (0: none)
+    double motionBlur = 0;  // length of the motion blur, pixels (0: none)
+    bool glare = false;
 };
+
+// What a camera does to a frame, and what covers a card, as ViewGenerator draws them: usable for
+// sequences too.
+void MotionBlur(cv::Mat& frame, double length, double angleDegrees);
+void Glare(cv::Mat& frame, cv::Point2f centre, double radius, double strength);
+// A hand (palm and fingers, skin-coloured, shaded) reaching in towards `tip` from direction `fromDegrees`,
+// its palm about `size` pixels across. Returns the covered pixels (255) as a mask.
+cv::Mat DrawHand(cv::Mat& frame, cv::Point2f tip, double fromDegrees, double size, cv::RNG& rng);
+// A background cut from a photograph: a random part of it, scaled and maybe mirrored, to `size`.
+cv::Mat PhotoBackground(const cv::Mat& photo, cv::Size size, cv::RNG& rng);
 
 class ViewGenerator {
   public:
