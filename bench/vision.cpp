@@ -229,6 +229,77 @@ void BM_Figures(benchmark::State& state) {
 }
 BENCHMARK(BM_Figures)->Arg(100)->Arg(1000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
+// The same on the harder views: cards cut from photographs sharing a series design, photographed
+// backgrounds, motion blur, glare and a hand (Evaluation.h), ours and the peer on the same views; then
+// ours on sequences, as the app runs it.
+void BM_HarderFigures(benchmark::State& state) {
+    std::string error;
+    auto set = vision::MakeHarderSet({}, error);
+    if (!set) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    cv::setNumThreads(1);
+    vision::ViewOptions views;
+    views.backgrounds = set->backgrounds;
+    views.realistic = true;
+    vision::Recognizer r;
+    r.AddDataSet("bench", Definitions(set->cards), error);
+    vision::RecognizerOptions o;
+    o.trackBetweenFrames = false;
+    r.SetOptions(o);
+    r.Process(cv::Mat(8, 8, CV_8UC1, cv::Scalar(0)), 0);
+    OrbBaseline peer;
+    peer.SetTargets(set->cards);
+    auto ours = [&](const cv::Mat& f) {
+        std::vector<vision::FoundCard> out;
+        for (auto& t : r.Process(f, 0)) out.push_back({std::stoi(t.name.substr(4)), t.corners});
+        return out;
+    };
+    const int frames = 300;
+    vision::EvalSummary mine, theirs;
+    vision::SequenceSummary sequences;
+    for (auto _ : state) {
+        mine = vision::Evaluate(set->cards, ours, frames, kSeed + 2, views);
+        theirs = vision::Evaluate(
+            set->cards, [&](const cv::Mat& f) { return peer.Find(f); }, frames, kSeed + 2, views);
+        o.trackBetweenFrames = true;
+        o.maxSimultaneous = kSceneHint;
+        r.SetOptions(o);
+        sequences = vision::EvaluateSequences(
+            set->cards, [&] { r.Reset(); }, [&](const cv::Mat& f, double t) {
+                std::vector<vision::FoundCard> out;
+                for (auto& x : r.Process(f, t)) out.push_back({std::stoi(x.name.substr(4)), x.corners});
+                return out;
+            },
+            20, kSeed + 3, views);
+    }
+    for (auto [who, s] : {std::pair{"ours", &mine}, std::pair{"peer", &theirs}}) {
+        state.counters[fmt::format("{}_recall", who)] = s->recall;
+        state.counters[fmt::format("{}_false", who)] = s->falseRate;
+        state.counters[fmt::format("{}_wrong", who)] = s->frames ? double(s->wrong) / s->frames : 0;
+        state.counters[fmt::format("{}_corner_px", who)] = s->medianCornerError;
+        state.counters[fmt::format("{}_ms", who)] = s->medianMs;
+        fmt::print(stderr,
+                   "harder views, {} cards, {}: recall {:.1f}% ({}/{}), false {:.2f}% ({}/{}), wrong {:.2f}% of "
+                   "frames, median corner error {:.2f} px, median {:.2f} ms/frame\n",
+                   set->cards.size(), who, 100 * s->recall, s->found, s->eligible, 100 * s->falseRate, s->falseFrames,
+                   s->emptyFrames, s->frames ? 100.0 * s->wrong / s->frames : 0, s->medianCornerError, s->medianMs);
+        for (auto& c : s->conditions)
+            if (c.views) fmt::print(stderr, "    {:<16} {:5.1f}% ({}/{})\n", c.name, 100.0 * c.found / c.views, c.found, c.views);
+    }
+    fmt::print(stderr,
+               "harder sequences, ours: found in {}/{} frames showing the card, {} frames with a card not in view, "
+               "median frames to first detection {:.0f}, worst ghost {:.0f} frames, median error 3 frames into a "
+               "fast move {:.2f} px\n",
+               sequences.foundFrames, sequences.cardFrames, sequences.wrongFrames, sequences.medianFramesToFirst,
+               sequences.worstGhost, sequences.medianErrorAfterMove);
+    state.counters["seq_worst_ghost"] = sequences.worstGhost;
+    state.counters["seq_frames_to_first"] = sequences.medianFramesToFirst;
+    state.counters["seq_error_after_move"] = sequences.medianErrorAfterMove;
+}
+BENCHMARK(BM_HarderFigures)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -213,42 +213,6 @@ bool LoadCards(const std::string& from, std::vector<cv::Mat>& images,
     return true;
 }
 
-// Photographs and illustrations on this machine that the harder evaluation makes cards and backgrounds
-// of when no --photos are given: the scikit-image data images and the desktop backgrounds (the light
-// one of each pair: the dark one is the same design).
-constexpr const char* kSkimage = "/usr/lib/python3/dist-packages/skimage/data/";
-constexpr const char* kGnome = "/usr/share/backgrounds/gnome/";
-const char* const kCardPhotos[] = {"astronaut.png", "chelsea.png", "rocket.jpg",
-                                   "motorcycle_left.png", "camera.png", "coins.png", "moon.png",
-                                   "hubble_deep_field.jpg", "retina.jpg", "ihc.png", "page.png", "text.png"};
-const char* const kCardIllustrations[] = {"adwaita-l.webp", "grid-l.webp", "licorice-l.webp", "pixels-l.webp",
-                                          "symbolic-l.webp", "truchet-l.webp", "vnc-l.webp", "wood-l.webp"};
-const char* const kBackgroundPhotos[] = {"brick.png", "grass.png", "gravel.png", "coffee.png"};
-
-std::vector<cv::Mat> LoadPhotos(const std::vector<fs::path>& files) {
-    std::vector<cv::Mat> photos;
-    for (auto& f : files) {
-        auto bytes = engine::ReadBytes(f);
-        cv::Mat image = bytes ? vision::DecodeImage(*bytes) : cv::Mat();
-        if (image.empty() || std::min(image.cols, image.rows) < 256) continue;
-        if (image.cols > 1600)
-            cv::resize(image, image, cv::Size(), 1600.0 / image.cols, 1600.0 / image.cols, cv::INTER_AREA);
-        photos.push_back(image);
-    }
-    return photos;
-}
-
-std::vector<fs::path> ImagesIn(const std::string& folder) {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (auto& e : fs::directory_iterator(folder, ec)) {
-        std::string ext = e.path().extension().string();
-        if (ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".webp") files.push_back(e.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 void PrintConditions(const vision::EvalSummary& summary) {
     fmt::print("recall per condition (views with the card, any area and tilt):\n");
     for (auto& c : summary.conditions)
@@ -267,39 +231,20 @@ int RunEval(DatasetCommandState& s) {
     }
     vision::ViewOptions views;
     if (s.harder) {
-        std::vector<cv::Mat> art;
-        if (s.photos.empty()) {
-            std::vector<fs::path> cardFiles, backgroundFiles;
-            for (const char* f : kCardPhotos) cardFiles.push_back(fs::path(kSkimage) / f);
-            for (const char* f : kCardIllustrations) cardFiles.push_back(fs::path(kGnome) / f);
-            for (const char* f : kBackgroundPhotos) backgroundFiles.push_back(fs::path(kSkimage) / f);
-            art = LoadPhotos(cardFiles);
-            views.backgrounds = LoadPhotos(backgroundFiles);
-        } else {
-            // Alternate images of the folders become card art and backgrounds.
-            std::vector<fs::path> files;
-            for (auto& folder : s.photos)
-                for (auto& f : ImagesIn(folder)) files.push_back(f);
-            auto photos = LoadPhotos(files);
-            for (std::size_t i = 0; i < photos.size(); ++i) (i % 2 ? views.backgrounds : art).push_back(photos[i]);
-        }
-        if (art.size() < 2 || views.backgrounds.empty()) {
-            fmt::print(stderr,
-                       "quorrel dataset eval: --harder needs photographs (python3-skimage, gnome-backgrounds, "
-                       "or --photos): found {} for cards and {} for backgrounds\n",
-                       art.size(), views.backgrounds.size());
+        auto set = vision::MakeHarderSet(s.photos, error);
+        if (!set) {
+            fmt::print(stderr, "quorrel dataset eval: {}\n", error);
             return 1;
         }
-        // Each picture cut in two makes two cards; the cards share a series' border, title band and logo.
+        if (set->leftOut) fmt::print("{} cards rated below {} are left out\n", set->leftOut, vision::kMinHarderCardScore);
+        views.backgrounds = std::move(set->backgrounds);
         if (images.empty())
-            for (const cv::Mat& p : art)
-                for (int half = 0; half < 2; ++half) {
-                    cv::Mat part = p(cv::Rect(half * p.cols / 2, 0, p.cols / 2, p.rows));
-                    images.push_back(vision::SeriesCard(part, fmt::format("CARD {}", defs.size())));
-                    platform::TargetDefinition t;
-                    t.name = fmt::format("photo{:03}", defs.size());
-                    defs.push_back(std::move(t));
-                }
+            for (auto& card : set->cards) {
+                images.push_back(card);
+                platform::TargetDefinition t;
+                t.name = fmt::format("photo{:03}", defs.size());
+                defs.push_back(std::move(t));
+            }
         views.realistic = true;
     }
     if (images.empty()) {

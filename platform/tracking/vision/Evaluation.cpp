@@ -5,6 +5,13 @@
 #include <numeric>
 #include <opencv2/imgproc.hpp>
 
+#include <fmt/format.h>
+
+#include <filesystem>
+
+#include "engine/storage/Files.h"
+#include "platform/tracking/vision/CardFeatures.h"
+#include "platform/tracking/vision/CardRating.h"
 #include "platform/tracking/vision/ViewGenerator.h"
 
 namespace platform::vision {
@@ -16,7 +23,89 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+namespace fs = std::filesystem;
+
+// Photographs and illustrations on this machine that the harder evaluation makes cards and backgrounds
+// of when no --photos are given: the scikit-image data images and the desktop backgrounds (the light
+// one of each pair: the dark one is the same design).
+constexpr const char* kSkimage = "/usr/lib/python3/dist-packages/skimage/data/";
+constexpr const char* kGnome = "/usr/share/backgrounds/gnome/";
+const char* const kCardPhotos[] = {"astronaut.png", "chelsea.png", "rocket.jpg",
+                                   "motorcycle_left.png", "camera.png", "coins.png", "moon.png",
+                                   "hubble_deep_field.jpg", "retina.jpg", "ihc.png", "page.png", "text.png"};
+const char* const kCardIllustrations[] = {"adwaita-l.webp", "grid-l.webp", "licorice-l.webp", "pixels-l.webp",
+                                          "symbolic-l.webp", "truchet-l.webp", "vnc-l.webp", "wood-l.webp"};
+const char* const kBackgroundPhotos[] = {"brick.png", "grass.png", "gravel.png", "coffee.png"};
+
+std::vector<cv::Mat> LoadPhotos(const std::vector<fs::path>& files) {
+    std::vector<cv::Mat> photos;
+    for (auto& f : files) {
+        auto bytes = engine::ReadBytes(f);
+        cv::Mat image = bytes ? vision::DecodeImage(*bytes) : cv::Mat();
+        if (image.empty() || std::min(image.cols, image.rows) < 256) continue;
+        if (image.cols > 1600)
+            cv::resize(image, image, cv::Size(), 1600.0 / image.cols, 1600.0 / image.cols, cv::INTER_AREA);
+        photos.push_back(image);
+    }
+    return photos;
+}
+
+std::vector<fs::path> ImagesIn(const std::string& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(folder, ec)) {
+        std::string ext = e.path().extension().string();
+        if (ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".webp") files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 }  // namespace
+
+std::optional<HarderSet> MakeHarderSet(const std::vector<std::string>& photoFolders, std::string& error) {
+    HarderSet set;
+    std::vector<cv::Mat> art;
+    if (photoFolders.empty()) {
+        std::vector<fs::path> cardFiles, backgroundFiles;
+        for (const char* f : kCardPhotos) cardFiles.push_back(fs::path(kSkimage) / f);
+        for (const char* f : kCardIllustrations) cardFiles.push_back(fs::path(kGnome) / f);
+        for (const char* f : kBackgroundPhotos) backgroundFiles.push_back(fs::path(kSkimage) / f);
+        art = LoadPhotos(cardFiles);
+        set.backgrounds = LoadPhotos(backgroundFiles);
+    } else {
+        // Alternate images of the folders become card art and backgrounds.
+        std::vector<fs::path> files;
+        for (auto& folder : photoFolders)
+            for (auto& f : ImagesIn(folder)) files.push_back(f);
+        auto photos = LoadPhotos(files);
+        for (std::size_t i = 0; i < photos.size(); ++i) (i % 2 ? set.backgrounds : art).push_back(photos[i]);
+    }
+    if (art.size() < 2 || set.backgrounds.empty()) {
+        error = fmt::format(
+            "the harder views need photographs (python3-skimage and gnome-backgrounds, or folders of them): "
+            "found {} for cards and {} for backgrounds",
+            art.size(), set.backgrounds.size());
+        return std::nullopt;
+    }
+    // Each picture cut in two makes two cards; the cards share a series' border, title band and logo. A
+    // card the dataset build rates poorly (a plain illustration) is left out, as its author would be
+    // told to.
+    const cv::Mat plain = SeriesCard(cv::Mat(), "");
+    const CardFeatures plainFeatures = ComputeCardFeatures(plain);
+    for (const cv::Mat& p : art)
+        for (int half = 0; half < 2; ++half) {
+            cv::Mat part = p(cv::Rect(half * p.cols / 2, 0, p.cols / 2, p.rows));
+            cv::Mat card = SeriesCard(part, fmt::format("CARD {}", set.cards.size() + set.leftOut));
+            auto ratings = RateDataSet({"card", "series"}, {card, plain}, {ComputeCardFeatures(card), plainFeatures});
+            if (ratings[0].score < kMinHarderCardScore) {
+                ++set.leftOut;
+                continue;
+            }
+            set.cards.push_back(card);
+        }
+    return set;
+}
 
 EvalSummary Evaluate(const std::vector<cv::Mat>& cards, const CardFinder& finder, int frames,
                      std::uint64_t seed, const ViewOptions& options) {

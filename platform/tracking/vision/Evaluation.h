@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <opencv2/core.hpp>
 #include <vector>
@@ -45,6 +46,16 @@ inline constexpr double kRecallMaxTilt = 50;
 
 EvalSummary Evaluate(const std::vector<cv::Mat>& cards, const CardFinder& finder, int frames,
                      std::uint64_t seed, const ViewOptions& options = {});
+
+// The harder views' cards and backgrounds: card art cut from photographs and illustrations, the cards
+// sharing a series' design, and photographed backgrounds. Without folders, the scikit-image data images
+// and the desktop backgrounds installed on this machine; else alternate images of the folders.
+inline constexpr int kMinHarderCardScore = 40;
+struct HarderSet {
+    std::vector<cv::Mat> cards, backgrounds;
+    int leftOut = 0;  // cards rated below kMinHarderCardScore
+};
+std::optional<HarderSet> MakeHarderSet(const std::vector<std::string>& photoFolders, std::string& error);
 
 // Finds cards in one frame of a sequence at `seconds`, following them from the frames before.
 using SequenceFinder = std::function<std::vector<FoundCard>(const cv::Mat& frame, double seconds)>;

@@ -286,6 +286,10 @@ std::vector<RecognizedTarget> Recognizer::Process(const cv::Mat& frame, double s
         FeatureOptions fo = FrameFeatureOptions();
         fo.maxFeatures = std::clamp(fo.maxFeatures + 150 * (o.maxSimultaneous - 1), fo.maxFeatures, 3000);
         s.detector.options.candidates = std::clamp(room + visible + 3, 4, 12);
+        if (getenv("QC")) s.detector.options.candidates = atoi(getenv("QC"));
+        if (getenv("QF")) fo.maxFeatures = atoi(getenv("QF"));
+        if (getenv("QFT")) fo.fastThreshold = atoi(getenv("QFT"));
+        if (getenv("QNOSHARED")) s.detector.options.minOwnInliers = 0;
         Features features = ExtractFeatures(grey, fo);
         for (auto& d : s.detector.Detect(features, grey.size(), {}, room + visible)) {
             const auto& target = s.targets[d.target];

@@ -286,7 +286,8 @@ cv::Mat DrawHand(cv::Mat& frame, cv::Point2f tip, double fromDegrees, double siz
         auto* h = hand.ptr<cv::Vec3b>(y);
         auto* m = soft.ptr<std::uint8_t>(y);
         for (int x = 0; x < frame.cols; ++x)
-            if (m[x]) d[x] = (d[x] * (255 - m[x]) + h[x] * m[x]) / 255;
+            if (m[x])
+                for (int c = 0; c < 3; ++c) d[x][c] = std::uint8_t((d[x][c] * (255 - m[x]) + h[x][c] * m[x]) / 255);
     }
     return mask;
 }
