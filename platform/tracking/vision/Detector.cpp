@@ -88,7 +88,6 @@ void Detector::SetTargets(std::vector<std::shared_ptr<const CardFeatures>> targe
     targets_ = std::move(targets);
     shared_ = std::move(shared);
     shared_.resize(targets_.size());
-    rows_.assign(targets_.size(), {});
     own_.assign(targets_.size(), 0);
     std::vector<cv::Mat> descriptors;
     descriptors.reserve(targets_.size());
@@ -100,14 +99,8 @@ void Detector::SetTargets(std::vector<std::shared_ptr<const CardFeatures>> targe
         const cv::Mat& all = targets_[t]->features.descriptors;
         auto& mask = shared_[t];
         if (mask.size() != std::size_t(all.rows)) mask.assign(all.rows, 0);
-        cv::Mat mine;
-        for (int r = 0; r < all.rows; ++r) {
-            if (mask[r]) continue;
-            mine.push_back(all.row(r));
-            rows_[t].push_back(r);
-        }
-        own_[t] = int(rows_[t].size());
-        descriptors.push_back(mine);
+        own_[t] = int(std::count(mask.begin(), mask.end(), 0));
+        descriptors.push_back(all);
     }
     index_.Build(descriptors);
 }
@@ -131,13 +124,14 @@ std::vector<Detection> Detector::Detect(const Features& frame, cv::Size frameSiz
     // More targets, more look-alikes: let each feature name a second (third) target.
     int neighbours = targets_.size() >= 500 ? 3 : targets_.size() >= 50 ? 2 : 1;
     index_.Query(frame.descriptors, options.maxDistance, skip, matches, neighbours);
-    for (auto& m : matches) m.feature = rows_[m.target][m.feature];
     // Votes per target; the matches grouped by target for verification.
+    // A feature the card shares with others of its dataset votes for each of them, so it says little:
+    // it counts half of one of the card's own.
     std::vector<int> votes(targets_.size(), 0);
-    for (auto& m : matches) ++votes[m.target];
+    for (auto& m : matches) votes[m.target] += shared_[m.target][m.feature] ? 2 : 4;
     std::vector<int> order;
     for (std::size_t t = 0; t < votes.size(); ++t)
-        if (votes[t] >= options.minVotes) order.push_back(int(t));
+        if (votes[t] >= 4 * options.minVotes) order.push_back(int(t));
     std::sort(order.begin(), order.end(), [&](int a, int b) { return votes[a] > votes[b]; });
     if (int(order.size()) > options.candidates) order.resize(options.candidates);
     std::vector<IndexMatch> mine;

@@ -4,8 +4,8 @@
 // verified geometrically: a RANSAC homography, a sanity check of the quad it makes, then matching
 // guided by that homography for more (and more precise) correspondences and a final fit.
 //
-// Features a card shares with others of its dataset (its series' border, title band, logo) are left out
-// of the index: they cannot say which card is in view. A find must rest on enough of the card's own
+// Features a card shares with others of its dataset (its series' border, title band, logo) count for
+// little in the vote: they cannot say which card is in view. A find must rest on enough of the card's own
 // features, and where two cards are found in one place the stronger must win by a clear margin on its own
 // features, or neither is reported.
 #include <memory>
@@ -22,7 +22,7 @@ struct DetectorOptions {
     int candidates = 4;    // targets verified per frame, most votes first
     int minVotes = 8;
     int minInliers = 15;        // after the guided fit
-    int minOwnInliers = 10;     // of them, on the card's own features (fewer when it has few)
+    int minOwnInliers = 6;      // of them, on the card's own features (fewer when it has few)
     double ownMargin = 1.5;     // own inliers the winner of one place needs over the runner-up
     double ransacPixels = 5.0;  // first fit
 };
@@ -53,7 +53,6 @@ class Detector {
 
     std::vector<std::shared_ptr<const CardFeatures>> targets_;
     std::vector<std::vector<char>> shared_;
-    std::vector<std::vector<int>> rows_;  // per target, the keypoint of each indexed row
     std::vector<int> own_;                // per target, its own features
     TargetIndex index_;
 };
