@@ -1,6 +1,7 @@
 // The card recogniser: detection with 100 and 1,000 targets, tracking as the app runs it (and the
-// tracker alone), and the plain ORB pipeline (vision_baseline.h) on the same frames. One core (cv::setNumThreads(1)).
-// BM_Figures prints recall, false detections, corner error and time per frame for both.
+// tracker alone), and the plain ORB pipeline (vision_baseline.h) on the same frames. One core
+// (cv::setNumThreads(1)). BM_Figures prints recall, false detections, corner error and time per frame for
+// both.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -267,7 +268,8 @@ void BM_HarderFigures(benchmark::State& state) {
         o.maxSimultaneous = kSceneHint;
         r.SetOptions(o);
         sequences = vision::EvaluateSequences(
-            set->cards, [&] { r.Reset(); }, [&](const cv::Mat& f, double t) {
+            set->cards, [&] { r.Reset(); },
+            [&](const cv::Mat& f, double t) {
                 std::vector<vision::FoundCard> out;
                 for (auto& x : r.Process(f, t)) out.push_back({std::stoi(x.name.substr(4)), x.corners});
                 return out;
@@ -280,20 +282,25 @@ void BM_HarderFigures(benchmark::State& state) {
         state.counters[fmt::format("{}_wrong", who)] = s->frames ? double(s->wrong) / s->frames : 0;
         state.counters[fmt::format("{}_corner_px", who)] = s->medianCornerError;
         state.counters[fmt::format("{}_ms", who)] = s->medianMs;
-        fmt::print(stderr,
-                   "harder views, {} cards, {}: recall {:.1f}% ({}/{}), false {:.2f}% ({}/{}), wrong {:.2f}% of "
-                   "frames, median corner error {:.2f} px, median {:.2f} ms/frame\n",
-                   set->cards.size(), who, 100 * s->recall, s->found, s->eligible, 100 * s->falseRate, s->falseFrames,
-                   s->emptyFrames, s->frames ? 100.0 * s->wrong / s->frames : 0, s->medianCornerError, s->medianMs);
+        fmt::print(
+            stderr,
+            "harder views, {} cards, {}: recall {:.1f}% ({}/{}), false {:.2f}% ({}/{}), wrong {:.2f}% of "
+            "frames, median corner error {:.2f} px, median {:.2f} ms/frame\n",
+            set->cards.size(), who, 100 * s->recall, s->found, s->eligible, 100 * s->falseRate,
+            s->falseFrames, s->emptyFrames, s->frames ? 100.0 * s->wrong / s->frames : 0,
+            s->medianCornerError, s->medianMs);
         for (auto& c : s->conditions)
-            if (c.views) fmt::print(stderr, "    {:<16} {:5.1f}% ({}/{})\n", c.name, 100.0 * c.found / c.views, c.found, c.views);
+            if (c.views)
+                fmt::print(stderr, "    {:<16} {:5.1f}% ({}/{})\n", c.name, 100.0 * c.found / c.views,
+                           c.found, c.views);
     }
-    fmt::print(stderr,
-               "harder sequences, ours: found in {}/{} frames showing the card, {} frames with a card not in view, "
-               "median frames to first detection {:.0f}, worst ghost {:.0f} frames, median error 3 frames into a "
-               "fast move {:.2f} px\n",
-               sequences.foundFrames, sequences.cardFrames, sequences.wrongFrames, sequences.medianFramesToFirst,
-               sequences.worstGhost, sequences.medianErrorAfterMove);
+    fmt::print(
+        stderr,
+        "harder sequences, ours: found in {}/{} frames showing the card, {} frames with a card not in view, "
+        "median frames to first detection {:.0f}, worst ghost {:.0f} frames, median error 3 frames into a "
+        "fast move {:.2f} px\n",
+        sequences.foundFrames, sequences.cardFrames, sequences.wrongFrames, sequences.medianFramesToFirst,
+        sequences.worstGhost, sequences.medianErrorAfterMove);
     state.counters["seq_worst_ghost"] = sequences.worstGhost;
     state.counters["seq_frames_to_first"] = sequences.medianFramesToFirst;
     state.counters["seq_error_after_move"] = sequences.medianErrorAfterMove;

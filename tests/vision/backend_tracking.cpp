@@ -53,7 +53,8 @@ struct Fixture {
     Fixture() {
         cv::Mat card = GenerateCard(3), other = GenerateCard(8);
         std::string error;
-        EXPECT_TRUE(WriteDataSetPair(dir.path, "cards", {Target("Card", card), Target("Other", other)}, error))
+        EXPECT_TRUE(
+            WriteDataSetPair(dir.path, "cards", {Target("Card", card), Target("Other", other)}, error))
             << error;
         dataSet = dir / "cards.xml";
 

@@ -14,7 +14,8 @@ using namespace platform::vision;
 
 cv::Mat MostlyBlank() {
     cv::Mat card = GenerateCard(8);
-    card(cv::Rect(card.cols * 35 / 100, 0, card.cols - card.cols * 35 / 100, card.rows)) = cv::Scalar(200, 190, 180);
+    card(cv::Rect(card.cols * 35 / 100, 0, card.cols - card.cols * 35 / 100, card.rows)) =
+        cv::Scalar(200, 190, 180);
     return card;
 }
 

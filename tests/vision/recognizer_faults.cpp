@@ -1,8 +1,7 @@
 // The recogniser on the sequences where a tracker most easily goes wrong: a card taken away over a still
 // background, cards of one series sharing their design, a first sight at the frame's edge and a fast move.
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>

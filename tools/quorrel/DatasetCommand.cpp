@@ -167,7 +167,8 @@ int RunTrack(DatasetCommandState& s) {
         }
         int frames = 0;
         cv::Mat frame;
-        while (opened && video.read(frame) && !frame.empty()) process(fmt::format("{}#{}", path, frames++), frame);
+        while (opened && video.read(frame) && !frame.empty())
+            process(fmt::format("{}#{}", path, frames++), frame);
         if (frames == 0) {
             fmt::print(stderr, "quorrel dataset track: {}: not a readable image or video\n", path);
             ++unreadable;
@@ -236,7 +237,8 @@ int RunEval(DatasetCommandState& s) {
             fmt::print(stderr, "quorrel dataset eval: {}\n", error);
             return 1;
         }
-        if (set->leftOut) fmt::print("{} cards rated below {} are left out\n", set->leftOut, vision::kMinHarderCardScore);
+        if (set->leftOut)
+            fmt::print("{} cards rated below {} are left out\n", set->leftOut, vision::kMinHarderCardScore);
         views.backgrounds = std::move(set->backgrounds);
         if (images.empty())
             for (auto& card : set->cards) {
@@ -283,16 +285,18 @@ int RunEval(DatasetCommandState& s) {
         images, [&](const cv::Mat& frame) { return toFound(recognizer.Process(frame, 0)); },
         std::max(1, s.evalFrames), s.seed, views);
     fmt::print("targets {}, frames {} (seed {}), one core{}\n", images.size(), summary.frames, s.seed,
-               s.harder ? fmt::format(", harder views ({} photographed backgrounds)", views.backgrounds.size())
-                        : "");
+               s.harder
+                   ? fmt::format(", harder views ({} photographed backgrounds)", views.backgrounds.size())
+                   : "");
     fmt::print(
         "recall {:.1f}% ({}/{} views with the card on >= {:.0f}% of the frame, tilt <= {:.0f} degrees); "
         "all views {:.1f}%\n",
         100 * summary.recall, summary.found, summary.eligible, 100 * vision::kRecallMinArea,
         vision::kRecallMaxTilt, 100 * summary.recallAll);
-    fmt::print("false detections {:.2f}% ({}/{} frames without a card); wrong card {} times ({:.2f}% of frames)\n",
-               100 * summary.falseRate, summary.falseFrames, summary.emptyFrames, summary.wrong,
-               summary.frames ? 100.0 * summary.wrong / summary.frames : 0.0);
+    fmt::print(
+        "false detections {:.2f}% ({}/{} frames without a card); wrong card {} times ({:.2f}% of frames)\n",
+        100 * summary.falseRate, summary.falseFrames, summary.emptyFrames, summary.wrong,
+        summary.frames ? 100.0 * summary.wrong / summary.frames : 0.0);
     fmt::print("median corner error {:.2f} px\n", summary.medianCornerError);
     fmt::print("time per frame: median {:.2f} ms, mean {:.2f} ms\n", summary.medianMs, summary.meanMs);
     PrintConditions(summary);
@@ -308,17 +312,23 @@ int RunEval(DatasetCommandState& s) {
             [&](const cv::Mat& frame, double seconds) { return toFound(recognizer.Process(frame, seconds)); },
             sequences, s.seed, views);
         auto list = [](const auto& v) { return fmt::format("{}", fmt::join(v, " ")); };
-        fmt::print("sequences {} ({} frames; enter, fast move, a hand, lifted away over a still background, back)\n",
-                   q.sequences, q.frames);
-        fmt::print("  found in {:.1f}% of frames showing the card ({}/{}); a card not in view reported in {} frames\n",
-                   q.cardFrames ? 100.0 * q.foundFrames / q.cardFrames : 0.0, q.foundFrames, q.cardFrames,
-                   q.wrongFrames);
-        fmt::print("  frames to first detection: median {:.0f} [{}]\n", q.medianFramesToFirst, list(q.framesToFirst));
-        fmt::print("  frames a removed card is still reported: worst {:.0f} [{}]\n", q.worstGhost, list(q.ghostSurvives));
+        fmt::print(
+            "sequences {} ({} frames; enter, fast move, a hand, lifted away over a still background, back)\n",
+            q.sequences, q.frames);
+        fmt::print(
+            "  found in {:.1f}% of frames showing the card ({}/{}); a card not in view reported in {} "
+            "frames\n",
+            q.cardFrames ? 100.0 * q.foundFrames / q.cardFrames : 0.0, q.foundFrames, q.cardFrames,
+            q.wrongFrames);
+        fmt::print("  frames to first detection: median {:.0f} [{}]\n", q.medianFramesToFirst,
+                   list(q.framesToFirst));
+        fmt::print("  frames a removed card is still reported: worst {:.0f} [{}]\n", q.worstGhost,
+                   list(q.ghostSurvives));
         std::vector<std::string> errors;
         for (double e : q.errorAfterMove) errors.push_back(e > 1e8 ? "lost" : fmt::format("{:.1f}", e));
         fmt::print("  corner error 3 frames into a 45 px/frame move: median {} px [{}]\n",
-                   q.medianErrorAfterMove > 1e8 ? std::string("lost") : fmt::format("{:.2f}", q.medianErrorAfterMove),
+                   q.medianErrorAfterMove > 1e8 ? std::string("lost")
+                                                : fmt::format("{:.2f}", q.medianErrorAfterMove),
                    fmt::join(errors, " "));
     }
     return 0;
@@ -352,7 +362,8 @@ void AddDatasetCommand(CLI::App& app) {
     s.eval->add_flag("--harder", s.harder,
                      "Cards cut from photographs sharing a series design, photographed backgrounds, motion "
                      "blur, glare and a hand; and sequences");
-    s.eval->add_option("--photos", s.photos, "Folders of photographs for --harder (default: those installed)");
+    s.eval->add_option("--photos", s.photos,
+                       "Folders of photographs for --harder (default: those installed)");
     s.eval->add_option("--sequences", s.sequences, "Sequences to run (default 20 with --harder, else 0)");
 }
 

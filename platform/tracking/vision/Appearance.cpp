@@ -21,7 +21,8 @@ double Correlation(const cv::Mat& normalisedLook, const cv::Mat& frame) {
     for (int y = 0; y < frame.rows; ++y) {
         const float* f = frame.ptr<float>(y);
         const float* t = normalisedLook.ptr<float>(y);
-        for (int x = 0; x < frame.cols; ++x) sum += f[x], squares += double(f[x]) * f[x], dot += double(f[x]) * t[x];
+        for (int x = 0; x < frame.cols; ++x)
+            sum += f[x], squares += double(f[x]) * f[x], dot += double(f[x]) * t[x];
     }
     double n = double(frame.total()), spread = squares - sum * sum / n;
     return spread > 1e-3 ? dot / std::sqrt(spread) : 0;
@@ -139,7 +140,8 @@ double LookAgreement(const FlowPyramid& frame, const TargetLook& look, const cv:
     while (level + 1 < int(frame.images.size()) && across / (1 << (level + 1)) >= 1.0) ++level;
     const cv::Mat& image = frame.images[level];
     const double down = 1.0 / (1 << level);
-    cv::Matx33d toLevel = cv::Matx33d(down, 0, 0.5 * down - 0.5, 0, down, 0.5 * down - 0.5, 0, 0, 1) * toFrame;
+    cv::Matx33d toLevel =
+        cv::Matx33d(down, 0, 0.5 * down - 0.5, 0, down, 0.5 * down - 0.5, 0, 0, 1) * toFrame;
     cv::Mat warped;
     cv::warpPerspective(image, warped, toLevel, look.image.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
                         cv::BORDER_REPLICATE);

@@ -89,8 +89,9 @@ std::vector<CardRating> RateDataSet(const std::vector<std::string>& names, const
             if (i == j) continue;
             double same = SameShare(looks[i], looks[j]);
             if (same >= kTooAlike)
-                r.warnings.push_back(fmt::format("too alike to tell apart from '{}' ({:.0f}% of it is the same)",
-                                                 j < names.size() ? names[j] : std::to_string(j), 100 * same));
+                r.warnings.push_back(
+                    fmt::format("too alike to tell apart from '{}' ({:.0f}% of it is the same)",
+                                j < names.size() ? names[j] : std::to_string(j), 100 * same));
         }
         // Only what is the card's own tells it apart: the shared part does not count.
         r.score = std::clamp(int(std::lround(r.score * (1 - r.shared))), 0, 100);

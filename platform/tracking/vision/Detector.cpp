@@ -151,7 +151,8 @@ std::vector<Detection> Detector::Detect(const Features& frame, cv::Size frameSiz
             if (found[i].target == found[j].target) continue;
             cv::Size wi(targets_[found[i].target]->width, targets_[found[i].target]->height),
                 wj(targets_[found[j].target]->width, targets_[found[j].target]->height);
-            if (!Overlapping(ProjectCorners(found[i].homography, wi), ProjectCorners(found[j].homography, wj)))
+            if (!Overlapping(ProjectCorners(found[i].homography, wi),
+                             ProjectCorners(found[j].homography, wj)))
                 continue;
             drop[j] = 1;
             if (found[i].ownInliers < options.ownMargin * found[j].ownInliers) drop[i] = 1;

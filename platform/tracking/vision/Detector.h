@@ -53,7 +53,7 @@ class Detector {
 
     std::vector<std::shared_ptr<const CardFeatures>> targets_;
     std::vector<std::vector<char>> shared_;
-    std::vector<int> own_;                // per target, its own features
+    std::vector<int> own_;  // per target, its own features
     TargetIndex index_;
 };
 

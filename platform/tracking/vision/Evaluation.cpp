@@ -1,13 +1,12 @@
 #include "platform/tracking/vision/Evaluation.h"
 
-#include <algorithm>
-#include <chrono>
-#include <numeric>
-#include <opencv2/imgproc.hpp>
-
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <numeric>
+#include <opencv2/imgproc.hpp>
 
 #include "engine/storage/Files.h"
 #include "platform/tracking/vision/CardFeatures.h"
@@ -30,11 +29,12 @@ namespace fs = std::filesystem;
 // one of each pair: the dark one is the same design).
 constexpr const char* kSkimage = "/usr/lib/python3/dist-packages/skimage/data/";
 constexpr const char* kGnome = "/usr/share/backgrounds/gnome/";
-const char* const kCardPhotos[] = {"astronaut.png", "chelsea.png", "rocket.jpg",
-                                   "motorcycle_left.png", "camera.png", "coins.png", "moon.png",
-                                   "hubble_deep_field.jpg", "retina.jpg", "ihc.png", "page.png", "text.png"};
-const char* const kCardIllustrations[] = {"adwaita-l.webp", "grid-l.webp", "licorice-l.webp", "pixels-l.webp",
-                                          "symbolic-l.webp", "truchet-l.webp", "vnc-l.webp", "wood-l.webp"};
+const char* const kCardPhotos[] = {"astronaut.png", "chelsea.png", "rocket.jpg", "motorcycle_left.png",
+                                   "camera.png",    "coins.png",   "moon.png",   "hubble_deep_field.jpg",
+                                   "retina.jpg",    "ihc.png",     "page.png",   "text.png"};
+const char* const kCardIllustrations[] = {"adwaita-l.webp", "grid-l.webp",     "licorice-l.webp",
+                                          "pixels-l.webp",  "symbolic-l.webp", "truchet-l.webp",
+                                          "vnc-l.webp",     "wood-l.webp"};
 const char* const kBackgroundPhotos[] = {"brick.png", "grass.png", "gravel.png", "coffee.png"};
 
 std::vector<cv::Mat> LoadPhotos(const std::vector<fs::path>& files) {
@@ -97,7 +97,8 @@ std::optional<HarderSet> MakeHarderSet(const std::vector<std::string>& photoFold
         for (int half = 0; half < 2; ++half) {
             cv::Mat part = p(cv::Rect(half * p.cols / 2, 0, p.cols / 2, p.rows));
             cv::Mat card = SeriesCard(part, fmt::format("CARD {}", set.cards.size() + set.leftOut));
-            auto ratings = RateDataSet({"card", "series"}, {card, plain}, {ComputeCardFeatures(card), plainFeatures});
+            auto ratings =
+                RateDataSet({"card", "series"}, {card, plain}, {ComputeCardFeatures(card), plainFeatures});
             if (ratings[0].score < kMinHarderCardScore) {
                 ++set.leftOut;
                 continue;
@@ -111,9 +112,9 @@ EvalSummary Evaluate(const std::vector<cv::Mat>& cards, const CardFinder& finder
                      std::uint64_t seed, const ViewOptions& options) {
     EvalSummary s;
     ViewGenerator generator(seed, options);
-    s.conditions = {{"area 5-10%"},  {"area 10-25%"},     {"area 25-100%"},   {"tilt 0-30"},
-                    {"tilt 30-50"},  {"tilt 50-60"},      {"no occlusion"},   {"occlusion 1-15%"},
-                    {"occlusion 15%+"}, {"sharp"},        {"blurred"},        {"motion blur"},
+    s.conditions = {{"area 5-10%"},     {"area 10-25%"}, {"area 25-100%"}, {"tilt 0-30"},
+                    {"tilt 30-50"},     {"tilt 50-60"},  {"no occlusion"}, {"occlusion 1-15%"},
+                    {"occlusion 15%+"}, {"sharp"},       {"blurred"},      {"motion blur"},
                     {"glare"}};
     auto count = [&](const GeneratedView& v, bool found) {
         auto add = [&](int i) { ++s.conditions[i].views, s.conditions[i].found += found ? 1 : 0; };
@@ -248,7 +249,9 @@ SequenceSummary EvaluateSequences(const std::vector<cv::Mat>& cards, const std::
                 truth = PlaceCard(cards[card].size(), size, place, options.fieldOfViewDegrees);
                 DrawCard(frame, cards[card], truth);
                 std::vector<cv::Point2f> quad(truth.begin(), truth.end()), clipped;
-                std::vector<cv::Point2f> f{{0, 0}, {float(size.width), 0}, {float(size.width), float(size.height)},
+                std::vector<cv::Point2f> f{{0, 0},
+                                           {float(size.width), 0},
+                                           {float(size.width), float(size.height)},
                                            {0, float(size.height)}};
                 visible = std::max(0.f, cv::intersectConvexConvex(quad, f, clipped)) / QuadArea(truth);
                 if (st.hand) {

@@ -7,9 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <opencv2/core.hpp>
 #include <optional>
 #include <string>
-#include <opencv2/core.hpp>
 #include <vector>
 
 #include "platform/tracking/vision/ViewGenerator.h"
@@ -62,12 +62,12 @@ using SequenceFinder = std::function<std::vector<FoundCard>(const cv::Mat& frame
 
 struct SequenceSummary {
     int sequences = 0, frames = 0;
-    int cardFrames = 0, foundFrames = 0;  // frames showing the card (mostly in view), and those found
-    int wrongFrames = 0;                  // frames reporting a card that is not in view
+    int cardFrames = 0, foundFrames = 0;   // frames showing the card (mostly in view), and those found
+    int wrongFrames = 0;                   // frames reporting a card that is not in view
     int emptyFrames = 0, ghostFrames = 0;  // frames after the card has left, and those still reporting it
-    std::vector<int> framesToFirst;       // per entry (first and return), frames until found (-1: never)
-    std::vector<int> ghostSurvives;       // per removal, frames the card is still reported
-    std::vector<double> errorAfterMove;   // per fast move, corner error 3 frames after it began (px)
+    std::vector<int> framesToFirst;        // per entry (first and return), frames until found (-1: never)
+    std::vector<int> ghostSurvives;        // per removal, frames the card is still reported
+    std::vector<double> errorAfterMove;    // per fast move, corner error 3 frames after it began (px)
     double medianFramesToFirst = 0, worstGhost = 0, medianErrorAfterMove = 0;
 };
 

@@ -22,8 +22,8 @@ double AreaInView(const std::array<cv::Point2f, 4>& quad, cv::Size frame) {
     for (auto& c : quad)
         if (!std::isfinite(c.x) || !std::isfinite(c.y)) return 0;
     std::vector<cv::Point2f> q(quad.begin(), quad.end()), clipped;
-    std::vector<cv::Point2f> f{{0, 0}, {float(frame.width), 0}, {float(frame.width), float(frame.height)},
-                               {0, float(frame.height)}};
+    std::vector<cv::Point2f> f{
+        {0, 0}, {float(frame.width), 0}, {float(frame.width), float(frame.height)}, {0, float(frame.height)}};
     return std::max(0.f, cv::intersectConvexConvex(q, f, clipped));
 }
 
@@ -147,9 +147,9 @@ bool FrameTracker::Track(const FlowPyramid& previous, const FlowPyramid& current
     }
     motion_ = H * h_.inv();
     // A motion no card makes between two frames (a flip, a huge zoom) is no guess for the next one.
-    if (!std::isfinite(motion_(2, 2)) || std::abs(cv::determinant(cv::Matx22d(motion_(0, 0), motion_(0, 1),
-                                                                               motion_(1, 0), motion_(1, 1))) -
-                                                      1) > 0.5)
+    if (!std::isfinite(motion_(2, 2)) ||
+        std::abs(cv::determinant(cv::Matx22d(motion_(0, 0), motion_(0, 1), motion_(1, 0), motion_(1, 1))) -
+                 1) > 0.5)
         motion_ = cv::Matx33d::eye();
     h_ = H;
     ++frames_;

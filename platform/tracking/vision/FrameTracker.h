@@ -3,8 +3,9 @@
 // target are tracked with pyramidal Lucas-Kanade between consecutive frames and the homography is refitted
 // to them (RANSAC). The points start where the last frame's motion carries them (constant velocity), so a
 // fast move is followed from its second frame on. When much more of the target has come into view than
-// when its points were picked (it entered from the frame's edge), they are picked again over all of it. Every few frames, and right after detection, the homography is refined against the
-// target's own picture (RefineHomography), which keeps the drift of frame-to-frame tracking from adding up.
+// when its points were picked (it entered from the frame's edge), they are picked again over all of it. Every
+// few frames, and right after detection, the homography is refined against the target's own picture
+// (RefineHomography), which keeps the drift of frame-to-frame tracking from adding up.
 #include <opencv2/core.hpp>
 #include <vector>
 

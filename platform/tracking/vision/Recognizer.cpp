@@ -158,7 +158,6 @@ bool Recognizer::AddDataSet(const std::string& dataSet, const std::vector<Target
     return false;
 }
 
-
 void Recognizer::RemoveDataSet(const std::string& dataSet) {
     auto& s = *state_;
     auto gone = [&](const std::shared_ptr<const Target>& t) { return t->dataSet == dataSet; };
@@ -298,7 +297,8 @@ std::vector<RecognizedTarget> Recognizer::Process(const cv::Mat& frame, double s
             RefineHomography(grey, target->tmpl, h);
             double look = LookAgreement(current, target->look, h);
             if (look >= 0 && look < kFindLook) continue;
-            auto same = std::find_if(s.found.begin(), s.found.end(), [&](auto& f) { return f.target == target; });
+            auto same =
+                std::find_if(s.found.begin(), s.found.end(), [&](auto& f) { return f.target == target; });
             if (same != s.found.end() && Visible(same->status)) {
                 if (look >= 0 && look < same->look + kBetterLook && same->status != TrackingStatus::Limited)
                     continue;

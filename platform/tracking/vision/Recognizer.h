@@ -39,7 +39,7 @@ struct RecognizerOptions {
     // with tracked targets mostly costs tracking alone; a new card is still found within a sixth of a
     // second at 30 frames a second.
     int detectEveryNFrames = kDefaultDetectEveryNFrames;
-    bool trackBetweenFrames = true;    // false: every frame is a new one (detection only)
+    bool trackBetweenFrames = true;  // false: every frame is a new one (detection only)
 };
 
 // A dataset's targets made ready to be recognised: pictures decoded, features, templates and the cells

@@ -246,14 +246,16 @@ void Glare(cv::Mat& frame, cv::Point2f centre, double radius, double strength) {
 
 cv::Mat DrawHand(cv::Mat& frame, cv::Point2f tip, double fromDegrees, double size, cv::RNG& rng) {
     cv::Mat mask(frame.size(), CV_8UC1, cv::Scalar(0));
-    cv::Point2f dir(float(-std::cos(fromDegrees * kDeg)), float(-std::sin(fromDegrees * kDeg)));  // towards tip
+    cv::Point2f dir(float(-std::cos(fromDegrees * kDeg)),
+                    float(-std::sin(fromDegrees * kDeg)));  // towards tip
     cv::Point2f side(-dir.y, dir.x);
     float palm = float(size);
     cv::Point2f palmCentre = tip - dir * (palm * 1.1f);
     // The palm and the wrist behind it.
     cv::ellipse(mask, cv::RotatedRect(palmCentre, cv::Size2f(palm, palm * 0.9f), float(fromDegrees)), 255,
                 cv::FILLED, cv::LINE_AA);
-    cv::line(mask, palmCentre, palmCentre - dir * (palm * 1.2f), 255, std::max(2, int(palm * 0.7f)), cv::LINE_AA);
+    cv::line(mask, palmCentre, palmCentre - dir * (palm * 1.2f), 255, std::max(2, int(palm * 0.7f)),
+             cv::LINE_AA);
     // Four fingers and a thumb.
     for (int f = 0; f < 4; ++f) {
         float offset = (f - 1.5f) * palm * 0.22f;
@@ -262,14 +264,16 @@ cv::Mat DrawHand(cv::Mat& frame, cv::Point2f tip, double fromDegrees, double siz
         cv::line(mask, base, base + dir * length, 255, std::max(2, int(palm * 0.17f)), cv::LINE_AA);
     }
     cv::Point2f thumb = palmCentre + side * (palm * 0.45f);
-    cv::line(mask, thumb, thumb + (dir + side) * (palm * 0.35f), 255, std::max(2, int(palm * 0.2f)), cv::LINE_AA);
+    cv::line(mask, thumb, thumb + (dir + side) * (palm * 0.35f), 255, std::max(2, int(palm * 0.2f)),
+             cv::LINE_AA);
     // Skin with shading: lighter towards the tip side, a little texture.
     cv::Scalar skin(rng.uniform(60, 140), rng.uniform(100, 170), rng.uniform(150, 230));
     cv::Mat hand(frame.size(), CV_8UC3, skin);
     cv::Mat shade(frame.size(), CV_32F);
     for (int y = 0; y < frame.rows; ++y) {
         float* s = shade.ptr<float>(y);
-        for (int x = 0; x < frame.cols; ++x) s[x] = 0.8f + 0.2f * float(std::sin((x * side.x + y * side.y) / palm * 3));
+        for (int x = 0; x < frame.cols; ++x)
+            s[x] = 0.8f + 0.2f * float(std::sin((x * side.x + y * side.y) / palm * 3));
     }
     std::vector<cv::Mat> ch;
     cv::split(hand, ch);
@@ -287,7 +291,8 @@ cv::Mat DrawHand(cv::Mat& frame, cv::Point2f tip, double fromDegrees, double siz
         auto* m = soft.ptr<std::uint8_t>(y);
         for (int x = 0; x < frame.cols; ++x)
             if (m[x])
-                for (int c = 0; c < 3; ++c) d[x][c] = std::uint8_t((d[x][c] * (255 - m[x]) + h[x][c] * m[x]) / 255);
+                for (int c = 0; c < 3; ++c)
+                    d[x][c] = std::uint8_t((d[x][c] * (255 - m[x]) + h[x][c] * m[x]) / 255);
     }
     return mask;
 }
@@ -313,7 +318,8 @@ ViewGenerator::ViewGenerator(std::uint64_t seed, ViewOptions options)
 cv::Mat ViewGenerator::Background() {
     cv::Size size(options_.width, options_.height);
     if (options_.backgrounds.empty()) return ClutterImage(size, rng_);
-    return PhotoBackground(options_.backgrounds[rng_.uniform(0, int(options_.backgrounds.size()))], size, rng_);
+    return PhotoBackground(options_.backgrounds[rng_.uniform(0, int(options_.backgrounds.size()))], size,
+                           rng_);
 }
 
 GeneratedView ViewGenerator::Next(const std::vector<cv::Mat>& cards) {

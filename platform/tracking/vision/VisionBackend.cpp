@@ -123,7 +123,8 @@ void VisionBackend::SyncRecognizer(const std::vector<TargetObservation>& targets
             ++it;
         }
     }
-    std::erase_if(abandoned_, [](auto& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    std::erase_if(abandoned_,
+                  [](auto& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     for (auto& [name, definitions] : wanted) {
         if (applied_.count(name) || loading_.count(name)) continue;
         std::vector<TargetDefinition> copies;
@@ -148,7 +149,8 @@ void VisionBackend::SyncRecognizer(const std::vector<TargetObservation>& targets
             continue;
         }
         PreparedResult r = it->second.result.get();
-        if (!r.error.empty()) engine::Log::Errorf("Dataset '{}' is not fully recognised: {}", it->first, r.error);
+        if (!r.error.empty())
+            engine::Log::Errorf("Dataset '{}' is not fully recognised: {}", it->first, r.error);
         recognizer_.AddPrepared(*r.prepared);
         applied_[it->first] = it->second.definitions;
         it = loading_.erase(it);
