@@ -11,7 +11,7 @@ constexpr double kSoften = 1.5;       // Gaussian sigma, look pixels: forgives b
 constexpr double kTextured = 7;       // grey-level spread of a cell worth comparing
 constexpr double kAgree = 0.5;        // correlation of a cell that shows the card
 constexpr double kSameDesign = 0.85;  // correlation of cells two cards share
-constexpr int kMinCells = 5;
+constexpr int kMinCells = 8;
 constexpr int kSignature = 8;  // a cell's signature: its picture at 8 x 8
 
 // The correlation of a cell of the frame with the same cell of the look, given as zero-mean and of unit
@@ -119,6 +119,12 @@ bool InSharedCell(const TargetLook& look, cv::Point2f p) {
     int cx = int((p.x + 0.5) * look.scale) / kLookCell, cy = int((p.y + 0.5) * look.scale) / kLookCell;
     if (cx < 0 || cy < 0 || cx >= look.cols || cy >= look.rows) return false;
     return look.shared[cy * look.cols + cx] != 0;
+}
+
+bool HasOwnCells(const TargetLook& look) {
+    int own = 0;
+    for (std::size_t c = 0; c < look.textured.size(); ++c) own += look.textured[c] && !look.shared[c] ? 1 : 0;
+    return own >= kMinCells;
 }
 
 double SharedShare(const TargetLook& look) {

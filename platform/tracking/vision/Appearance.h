@@ -46,6 +46,9 @@ double SameShare(const TargetLook& a, const TargetLook& b);
 // Whether the working-image point `p` lies in a cell the card shares with another.
 bool InSharedCell(const TargetLook& look, cv::Point2f p);
 
+// Whether the card has textured cells of its own (not shared): else its look can never tell it apart.
+bool HasOwnCells(const TargetLook& look);
+
 // The share of a card's textured cells it shares with other cards.
 double SharedShare(const TargetLook& look);
 

@@ -22,7 +22,7 @@ constexpr int kRefineEvery = 4;
 // The share of a target's own cells that must agree with the frame (Appearance.h): a find below
 // kFindLook is not reported; a tracked target below kLimitedLook is limited, and after kLostAfter frames
 // in a row below kLostLook it is lost.
-constexpr double kFindLook = 0.4;
+constexpr double kFindLook = 0.5;
 constexpr double kLimitedLook = 0.5;
 constexpr double kLostLook = 0.3;
 constexpr int kLostAfter = 2;
@@ -285,10 +285,6 @@ std::vector<RecognizedTarget> Recognizer::Process(const cv::Mat& frame, double s
         FeatureOptions fo = FrameFeatureOptions();
         fo.maxFeatures = std::clamp(fo.maxFeatures + 150 * (o.maxSimultaneous - 1), fo.maxFeatures, 3000);
         s.detector.options.candidates = std::clamp(room + visible + 3, 4, 12);
-        if (getenv("QC")) s.detector.options.candidates = atoi(getenv("QC"));
-        if (getenv("QF")) fo.maxFeatures = atoi(getenv("QF"));
-        if (getenv("QFT")) fo.fastThreshold = atoi(getenv("QFT"));
-        if (getenv("QNOSHARED")) s.detector.options.minOwnInliers = 0;
         Features features = ExtractFeatures(grey, fo);
         for (auto& d : s.detector.Detect(features, grey.size(), {}, room + visible)) {
             const auto& target = s.targets[d.target];
@@ -296,7 +292,9 @@ std::vector<RecognizedTarget> Recognizer::Process(const cv::Mat& frame, double s
             cv::Matx33d h = d.homography;
             RefineHomography(grey, target->tmpl, h);
             double look = LookAgreement(current, target->look, h);
-            if (look >= 0 && look < kFindLook) continue;
+            // Too little of the card's own picture in view to say which card it is (a card entering
+            // with only its series' border showing): not yet.
+            if (look < kFindLook && (look >= 0 || HasOwnCells(target->look))) continue;
             auto same =
                 std::find_if(s.found.begin(), s.found.end(), [&](auto& f) { return f.target == target; });
             if (same != s.found.end() && Visible(same->status)) {
