@@ -53,6 +53,9 @@ bool BuildDataSet(const std::string& name, const std::filesystem::path& folder,
         return false;
     }
     std::vector<TargetDefinition> targets;
+    std::vector<std::string> names;
+    std::vector<cv::Mat> images;
+    std::vector<vision::CardFeatures> allFeatures;
     for (auto& c : cards) {
         auto bytes = engine::ReadBytes(c.file);
         if (!bytes) {
@@ -73,9 +76,15 @@ bool BuildDataSet(const std::string& name, const std::filesystem::path& folder,
         }
         auto features = vision::ComputeCardFeatures(image);
         t.features = features.Serialize();
-        if (built) built->push_back(BuiltCard{t.name, vision::RateCard(image, features)});
+        names.push_back(t.name);
+        images.push_back(image);
+        allFeatures.push_back(std::move(features));
         t.png = std::move(*bytes);
         targets.push_back(std::move(t));
+    }
+    if (built) {
+        auto ratings = vision::RateDataSet(names, images, allFeatures);
+        for (std::size_t i = 0; i < ratings.size(); ++i) built->push_back(BuiltCard{names[i], ratings[i]});
     }
     return WriteDataSetPair(folder, name, std::move(targets), error);
 }

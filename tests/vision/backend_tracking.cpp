@@ -158,6 +158,29 @@ TEST(VisionBackend, ACardComingAndGoingIsFoundTrackedAndLostFrameByFrame) {
     EXPECT_EQ(w.card->status(), S::NoPose);
 }
 
+// Prepared in the background, the dataset holds the recording back until it is ready: the same frames
+// find the same cards as when it is prepared inline, however long it takes.
+TEST(VisionBackend, ADataSetPreparedInTheBackgroundHoldsTheRecordingUntilReady) {
+    const Fixture& f = Shared();
+    VisionBackendOptions options;
+    options.loadInBackground = true;
+    World w(f, options);
+    int heldFrames = 0;
+    for (int i = 0; i < 2000 && !w.vision->finished(); ++i) {
+        if (w.vision->loading()) {
+            ++heldFrames;
+            EXPECT_EQ(w.vision->framesDelivered(), 0) << "no recorded frame before the dataset is ready";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        w.engine.Frame();
+    }
+    ASSERT_TRUE(w.vision->finished());
+    EXPECT_EQ(Letters(w.reported), "NNNNDTTTTTTTNNNNN");
+    EXPECT_EQ(w.vision->SpanLines(), (std::vector<std::string>{"frames 0-3: (no card)", "frames 4-11: Card",
+                                                               "frames 12-15: (no card)"}));
+    EXPECT_GT(heldFrames, 0) << "preparing takes some engine frames";
+}
+
 TEST(VisionBackend, PosesAreWrittenInTheCameraWorld) {
     const Fixture& f = Shared();
     World w(f);

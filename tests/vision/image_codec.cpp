@@ -139,8 +139,8 @@ TEST(ImageCodec, BrokenOrOversizedInputsAreRefusedBeforeAnythingLargeIsMade) {
         const char* error;
     };
     const std::vector<Case> cases = {
-        {"empty", {}, "neither a PNG nor a JPEG"},
-        {"text", Bytes("hello, this is no picture"), "neither a PNG nor a JPEG"},
+        {"empty", {}, "neither a PNG, a JPEG nor a WebP"},
+        {"text", Bytes("hello, this is no picture"), "neither a PNG, a JPEG nor a WebP"},
         {"png cut in its data", cut(goodPng, goodPng.size() / 2), "PNG"},
         {"png cut in its header", cut(goodPng, 20), "not a readable PNG"},
         {"png header of 32768 x 32767", PngHeaderOnly(32768, 32767), "larger than this app reads"},

@@ -12,6 +12,13 @@
 using namespace platform;
 using namespace platform::vision;
 
+cv::Mat MostlyBlank() {
+    cv::Mat card = GenerateCard(8);
+    card(cv::Rect(card.cols * 35 / 100, 0, card.cols - card.cols * 35 / 100, card.rows)) =
+        cv::Scalar(200, 190, 180);
+    return card;
+}
+
 TEST(RecognizerCards, RatesCards) {
     struct Case {
         const char* what;
@@ -23,6 +30,7 @@ TEST(RecognizerCards, RatesCards) {
         {"a featureless card", cv::Mat(300, 400, CV_8UC3, cv::Scalar(40, 160, 90)), 0, 10,
          "too few features"},
         {"a faint card", GenerateCard(5) * 0.15 + cv::Scalar(110, 110, 110), 0, 100, "low contrast"},
+        {"a card two-thirds blank", MostlyBlank(), 0, 80, "features on only"},
     };
     for (auto& c : cases) {
         auto rating = RateCard(c.image, ComputeCardFeatures(c.image));
@@ -96,4 +104,26 @@ TEST(RecognizerCards, VersionOneFilesLoadAndGetFeaturesComputed) {
     Recognizer recognizer;
     recognizer.AddDataSet("tandrel", pair->targets, error);
     EXPECT_GT(recognizer.targetCount(), 0u) << error;
+}
+
+// Cards of one dataset against each other: a series' shared border still leaves them apart, a card
+// printed twice with another title does not.
+TEST(RecognizerCards, RatesTheCardsOfADataSetAgainstEachOther) {
+    cv::Mat lion = SeriesCard(GenerateCard(1), "LION"), sun = SeriesCard(GenerateCard(2), "SUN"),
+            twin = SeriesCard(GenerateCard(1), "PUMA");
+    std::vector<cv::Mat> images{lion, sun, twin};
+    std::vector<CardFeatures> features;
+    for (auto& i : images) features.push_back(ComputeCardFeatures(i));
+    auto ratings = RateDataSet({"lion", "sun", "puma"}, images, features);
+    ASSERT_EQ(ratings.size(), 3u);
+    auto warnings = [&](int i) {
+        std::string all;
+        for (auto& w : ratings[i].warnings) all += w + "; ";
+        return all;
+    };
+    EXPECT_EQ(warnings(1).find("too alike"), std::string::npos) << warnings(1);
+    EXPECT_GT(ratings[1].shared, 0.2) << "the series' border and band";
+    EXPECT_LT(ratings[1].score, RateCard(sun, features[1]).score) << "what it shares does not count";
+    EXPECT_NE(warnings(0).find("too alike to tell apart from 'puma'"), std::string::npos) << warnings(0);
+    EXPECT_NE(warnings(2).find("too alike to tell apart from 'lion'"), std::string::npos) << warnings(2);
 }

@@ -1,6 +1,7 @@
 #include "tools/quorrel/DatasetCommand.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <cctype>
@@ -43,6 +44,9 @@ struct DatasetCommandState {
     int evalFrames = 300;
     std::uint64_t seed = 1;
     int generatedTargets = 100;
+    bool harder = false;
+    std::vector<std::string> photos;
+    int sequences = -1;
 };
 
 DatasetCommandState& State() {
@@ -202,6 +206,13 @@ bool LoadCards(const std::string& from, std::vector<cv::Mat>& images,
     return true;
 }
 
+void PrintConditions(const vision::EvalSummary& summary) {
+    fmt::print("recall per condition (views with the card, any area and tilt):\n");
+    for (auto& c : summary.conditions)
+        if (c.views > 0)
+            fmt::print("  {:<16} {:5.1f}% ({}/{})\n", c.name, 100.0 * c.found / c.views, c.found, c.views);
+}
+
 int RunEval(DatasetCommandState& s) {
     cv::setNumThreads(1);  // figures for one core
     std::vector<cv::Mat> images;
@@ -211,18 +222,40 @@ int RunEval(DatasetCommandState& s) {
         fmt::print(stderr, "quorrel dataset eval: {}\n", error);
         return 1;
     }
+    vision::ViewOptions views;
+    if (s.harder) {
+        auto set = vision::MakeHarderSet(s.photos, error);
+        if (!set) {
+            fmt::print(stderr, "quorrel dataset eval: {}\n", error);
+            return 1;
+        }
+        if (set->leftOut)
+            fmt::print("{} cards rated below {} are left out\n", set->leftOut, vision::kMinHarderCardScore);
+        views.backgrounds = std::move(set->backgrounds);
+        if (images.empty())
+            for (auto& card : set->cards) {
+                images.push_back(card);
+                platform::TargetDefinition t;
+                t.name = fmt::format("photo{:03}", defs.size());
+                defs.push_back(std::move(t));
+            }
+        views.realistic = true;
+    }
     if (images.empty()) {
         for (int i = 0; i < std::max(1, s.generatedTargets); ++i) {
-            cv::Mat card = vision::GenerateCard(i);
+            images.push_back(vision::GenerateCard(i));
             platform::TargetDefinition t;
             t.name = fmt::format("card{:04}", i);
-            t.width = 0.1f;
-            t.png = vision::EncodePng(card);
-            t.pixelWidth = card.cols;
-            t.pixelHeight = card.rows;
-            images.push_back(card);
             defs.push_back(std::move(t));
         }
+    }
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        auto& t = defs[i];
+        if (!t.png.empty()) continue;
+        t.width = 0.1f;
+        t.png = vision::EncodePng(images[i]);
+        t.pixelWidth = images[i].cols;
+        t.pixelHeight = images[i].rows;
     }
     vision::Recognizer recognizer;
     if (!recognizer.AddDataSet("eval", defs, error)) fmt::print(stderr, "quorrel dataset eval: {}\n", error);
@@ -231,25 +264,62 @@ int RunEval(DatasetCommandState& s) {
     recognizer.SetOptions(options);
     std::map<std::string, int> indexOf;
     for (std::size_t i = 0; i < defs.size(); ++i) indexOf[defs[i].name] = int(i);
+    auto toFound = [&](const std::vector<vision::RecognizedTarget>& found) {
+        std::vector<vision::FoundCard> out;
+        for (auto& r : found) out.push_back({indexOf[r.name], r.corners});
+        return out;
+    };
     recognizer.Process(cv::Mat(8, 8, CV_8UC1, cv::Scalar(0)), 0);  // builds the index outside the timing
     auto summary = vision::Evaluate(
-        images,
-        [&](const cv::Mat& frame) {
-            std::vector<vision::FoundCard> out;
-            for (auto& r : recognizer.Process(frame, 0)) out.push_back({indexOf[r.name], r.corners});
-            return out;
-        },
-        std::max(1, s.evalFrames), s.seed);
-    fmt::print("targets {}, frames {} (seed {}), one core\n", images.size(), summary.frames, s.seed);
+        images, [&](const cv::Mat& frame) { return toFound(recognizer.Process(frame, 0)); },
+        std::max(1, s.evalFrames), s.seed, views);
+    fmt::print("targets {}, frames {} (seed {}), one core{}\n", images.size(), summary.frames, s.seed,
+               s.harder
+                   ? fmt::format(", harder views ({} photographed backgrounds)", views.backgrounds.size())
+                   : "");
     fmt::print(
         "recall {:.1f}% ({}/{} views with the card on >= {:.0f}% of the frame, tilt <= {:.0f} degrees); "
         "all views {:.1f}%\n",
         100 * summary.recall, summary.found, summary.eligible, 100 * vision::kRecallMinArea,
         vision::kRecallMaxTilt, 100 * summary.recallAll);
-    fmt::print("false detections {:.2f}% ({}/{} frames without a card); wrong card {} times\n",
-               100 * summary.falseRate, summary.falseFrames, summary.emptyFrames, summary.wrong);
+    fmt::print(
+        "false detections {:.2f}% ({}/{} frames without a card); wrong card {} times ({:.2f}% of frames)\n",
+        100 * summary.falseRate, summary.falseFrames, summary.emptyFrames, summary.wrong,
+        summary.frames ? 100.0 * summary.wrong / summary.frames : 0.0);
     fmt::print("median corner error {:.2f} px\n", summary.medianCornerError);
     fmt::print("time per frame: median {:.2f} ms, mean {:.2f} ms\n", summary.medianMs, summary.meanMs);
+    PrintConditions(summary);
+
+    const int sequences = s.sequences >= 0 ? s.sequences : (s.harder ? 20 : 0);
+    if (sequences > 0) {
+        // Sequences run the recogniser as the app does: tracking, the AR scene's hint, the default schedule.
+        vision::RecognizerOptions app;
+        app.maxSimultaneous = 4;
+        recognizer.SetOptions(app);
+        auto q = vision::EvaluateSequences(
+            images, [&] { recognizer.Reset(); },
+            [&](const cv::Mat& frame, double seconds) { return toFound(recognizer.Process(frame, seconds)); },
+            sequences, s.seed, views);
+        auto list = [](const auto& v) { return fmt::format("{}", fmt::join(v, " ")); };
+        fmt::print(
+            "sequences {} ({} frames; enter, fast move, a hand, lifted away over a still background, back)\n",
+            q.sequences, q.frames);
+        fmt::print(
+            "  found in {:.1f}% of frames showing the card ({}/{}); a card not in view reported in {} "
+            "frames\n",
+            q.cardFrames ? 100.0 * q.foundFrames / q.cardFrames : 0.0, q.foundFrames, q.cardFrames,
+            q.wrongFrames);
+        fmt::print("  frames to first detection: median {:.0f} [{}]\n", q.medianFramesToFirst,
+                   list(q.framesToFirst));
+        fmt::print("  frames a removed card is still reported: worst {:.0f} [{}]\n", q.worstGhost,
+                   list(q.ghostSurvives));
+        std::vector<std::string> errors;
+        for (double e : q.errorAfterMove) errors.push_back(e > 1e8 ? "lost" : fmt::format("{:.1f}", e));
+        fmt::print("  corner error 3 frames into a 45 px/frame move: median {} px [{}]\n",
+                   q.medianErrorAfterMove > 1e8 ? std::string("lost")
+                                                : fmt::format("{:.2f}", q.medianErrorAfterMove),
+                   fmt::join(errors, " "));
+    }
     return 0;
 }
 
@@ -278,6 +348,12 @@ void AddDatasetCommand(CLI::App& app) {
     s.eval->add_option("--frames", s.evalFrames, "Views to generate (default 300)");
     s.eval->add_option("--seed", s.seed, "Seed of the views (default 1)");
     s.eval->add_option("--targets", s.generatedTargets, "Generated cards when no --cards (default 100)");
+    s.eval->add_flag("--harder", s.harder,
+                     "Cards cut from photographs sharing a series design, photographed backgrounds, motion "
+                     "blur, glare and a hand; and sequences");
+    s.eval->add_option("--photos", s.photos,
+                       "Folders of photographs for --harder (default: those installed)");
+    s.eval->add_option("--sequences", s.sequences, "Sequences to run (default 20 with --harder, else 0)");
 }
 
 int RunDatasetCommand() {

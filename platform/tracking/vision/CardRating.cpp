@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/tracking/vision/Appearance.h"
 #include "platform/tracking/vision/TargetIndex.h"
 
 namespace platform::vision {
@@ -20,13 +21,15 @@ CardRating RateCard(const cv::Mat& image, const CardFeatures& card) {
         r.contrast = dev[0];
     }
     if (card.width > 0 && card.height > 0 && !kps.empty()) {
-        bool cells[16] = {};
+        // Fine enough that a card with a large plain part shows it.
+        constexpr int kGrid = 8;
+        bool cells[kGrid * kGrid] = {};
         for (auto& k : kps) {
-            int cx = std::clamp(int(k.pt.x * 4 / card.width), 0, 3),
-                cy = std::clamp(int(k.pt.y * 4 / card.height), 0, 3);
-            cells[cy * 4 + cx] = true;
+            int cx = std::clamp(int(k.pt.x * kGrid / card.width), 0, kGrid - 1),
+                cy = std::clamp(int(k.pt.y * kGrid / card.height), 0, kGrid - 1);
+            cells[cy * kGrid + cx] = true;
         }
-        r.coverage = std::count(cells, cells + 16, true) / 16.0;
+        r.coverage = std::count(cells, cells + kGrid * kGrid, true) / double(kGrid * kGrid);
         // A feature with a near twin far from it matches in two places at once: the card repeats itself.
         int twins = 0;
         const cv::Mat& d = card.features.descriptors;
@@ -48,6 +51,8 @@ CardRating RateCard(const cv::Mat& image, const CardFeatures& card) {
     if (r.features < 100) score = std::min(score, 100.0 * r.features / 400.0);
     // Nor one whose features mostly repeat: each matches in several places, and the pose is a guess.
     if (r.repetition > 0.25) score = std::min(score, 100.0 * (1.0 - r.repetition));
+    // Nor one with a large plain part: it is lost as soon as its textured part leaves the view.
+    score = std::min(score, 40 + 60 * r.coverage);
     r.score = std::clamp(int(std::lround(score)), 0, 100);
     if (r.features < 100)
         r.warnings.push_back(
@@ -58,10 +63,44 @@ CardRating RateCard(const cv::Mat& image, const CardFeatures& card) {
     if (r.contrast < 25)
         r.warnings.push_back(
             fmt::format("low contrast (grey-level spread {:.0f}; 25 or more is better)", r.contrast));
-    if (r.features >= 100 && r.coverage < 0.5)
+    if (r.features >= 100 && r.coverage < 0.6)
         r.warnings.push_back(fmt::format(
             "features on only {:.0f}% of the card; plain areas cannot be tracked", 100 * r.coverage));
     return r;
+}
+
+std::vector<CardRating> RateDataSet(const std::vector<std::string>& names, const std::vector<cv::Mat>& images,
+                                    const std::vector<CardFeatures>& features) {
+    std::vector<CardRating> ratings;
+    std::vector<TargetLook> looks;
+    for (std::size_t i = 0; i < images.size() && i < features.size(); ++i) {
+        ratings.push_back(RateCard(images[i], features[i]));
+        looks.push_back(MakeLook(CardWorkingImage(images[i])));
+    }
+    // Two cards of which this much is the same cannot be told apart in a camera image.
+    constexpr double kTooAlike = 0.7;
+    std::vector<TargetLook*> all;
+    for (auto& l : looks) all.push_back(&l);
+    MarkSharedCells(all);
+    for (std::size_t i = 0; i < ratings.size(); ++i) {
+        auto& r = ratings[i];
+        r.shared = SharedShare(looks[i]);
+        for (std::size_t j = 0; j < ratings.size(); ++j) {
+            if (i == j) continue;
+            double same = SameShare(looks[i], looks[j]);
+            if (same >= kTooAlike)
+                r.warnings.push_back(
+                    fmt::format("too alike to tell apart from '{}' ({:.0f}% of it is the same)",
+                                j < names.size() ? names[j] : std::to_string(j), 100 * same));
+        }
+        // Only what is the card's own tells it apart: the shared part does not count.
+        r.score = std::clamp(int(std::lround(r.score * (1 - r.shared))), 0, 100);
+        if (r.shared >= 0.5 && r.shared < kTooAlike)
+            r.warnings.push_back(fmt::format(
+                "{:.0f}% of it is the same on other cards of the dataset; only the rest tells it apart",
+                100 * r.shared));
+    }
+    return ratings;
 }
 
 }  // namespace platform::vision

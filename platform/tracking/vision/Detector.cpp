@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 #include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "platform/tracking/vision/ViewGenerator.h"
 
@@ -82,13 +83,37 @@ bool PlausibleQuad(const std::array<cv::Point2f, 4>& q, cv::Size frame) {
     return shortest > 0.1 * longest && shortest > 8;
 }
 
-void Detector::SetTargets(std::vector<std::shared_ptr<const CardFeatures>> targets) {
+void Detector::SetTargets(std::vector<std::shared_ptr<const CardFeatures>> targets,
+                          std::vector<std::vector<char>> shared) {
     targets_ = std::move(targets);
+    shared_ = std::move(shared);
+    shared_.resize(targets_.size());
+    own_.assign(targets_.size(), 0);
     std::vector<cv::Mat> descriptors;
     descriptors.reserve(targets_.size());
-    for (auto& t : targets_) descriptors.push_back(t ? t->features.descriptors : cv::Mat());
+    for (std::size_t t = 0; t < targets_.size(); ++t) {
+        if (!targets_[t]) {
+            descriptors.emplace_back();
+            continue;
+        }
+        const cv::Mat& all = targets_[t]->features.descriptors;
+        auto& mask = shared_[t];
+        if (mask.size() != std::size_t(all.rows)) mask.assign(all.rows, 0);
+        own_[t] = int(std::count(mask.begin(), mask.end(), 0));
+        descriptors.push_back(all);
+    }
     index_.Build(descriptors);
 }
+
+namespace {
+
+bool Overlapping(const std::array<cv::Point2f, 4>& a, const std::array<cv::Point2f, 4>& b) {
+    std::vector<cv::Point2f> p(a.begin(), a.end()), q(b.begin(), b.end()), both;
+    double inter = std::max(0.f, cv::intersectConvexConvex(p, q, both));
+    return inter > 0.3 * std::min(QuadArea(a), QuadArea(b));
+}
+
+}  // namespace
 
 std::vector<Detection> Detector::Detect(const Features& frame, cv::Size frameSize,
                                         const std::vector<char>& skip, int maxResults) const {
@@ -100,11 +125,13 @@ std::vector<Detection> Detector::Detect(const Features& frame, cv::Size frameSiz
     int neighbours = targets_.size() >= 500 ? 3 : targets_.size() >= 50 ? 2 : 1;
     index_.Query(frame.descriptors, options.maxDistance, skip, matches, neighbours);
     // Votes per target; the matches grouped by target for verification.
+    // A feature the card shares with others of its dataset votes for each of them, so it says little:
+    // it counts half of one of the card's own.
     std::vector<int> votes(targets_.size(), 0);
-    for (auto& m : matches) ++votes[m.target];
+    for (auto& m : matches) votes[m.target] += shared_[m.target][m.feature] ? 2 : 4;
     std::vector<int> order;
     for (std::size_t t = 0; t < votes.size(); ++t)
-        if (votes[t] >= options.minVotes) order.push_back(int(t));
+        if (votes[t] >= 4 * options.minVotes) order.push_back(int(t));
     std::sort(order.begin(), order.end(), [&](int a, int b) { return votes[a] > votes[b]; });
     if (int(order.size()) > options.candidates) order.resize(options.candidates);
     std::vector<IndexMatch> mine;
@@ -115,6 +142,23 @@ std::vector<Detection> Detector::Detect(const Features& frame, cv::Size frameSiz
         Detection d;
         if (Verify(t, frame, frameSize, mine, d)) found.push_back(d);
     }
+    // One place shows one card: of two finds that overlap, the one with more own inliers stays, and
+    // only when it wins clearly.
+    std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.ownInliers > b.ownInliers; });
+    std::vector<char> drop(found.size(), 0);
+    for (std::size_t i = 0; i < found.size(); ++i)
+        for (std::size_t j = i + 1; j < found.size(); ++j) {
+            if (found[i].target == found[j].target) continue;
+            cv::Size wi(targets_[found[i].target]->width, targets_[found[i].target]->height),
+                wj(targets_[found[j].target]->width, targets_[found[j].target]->height);
+            if (!Overlapping(ProjectCorners(found[i].homography, wi),
+                             ProjectCorners(found[j].homography, wj)))
+                continue;
+            drop[j] = 1;
+            if (found[i].ownInliers < options.ownMargin * found[j].ownInliers) drop[i] = 1;
+        }
+    for (std::size_t i = found.size(); i-- > 0;)
+        if (drop[i]) found.erase(found.begin() + long(i));
     std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.inliers > b.inliers; });
     if (int(found.size()) > maxResults) found.resize(maxResults);
     return found;
@@ -186,6 +230,13 @@ bool Detector::Verify(int target, const Features& frame, cv::Size frameSize,
     if (inliers < options.minInliers) return false;
     H = cv::Matx33d(h);
     if (!PlausibleQuad(ProjectCorners(H, working), frameSize)) return false;
+    int own = 0;
+    for (std::size_t i = 0, k = 0; i < bestFor.size(); ++i) {
+        if (bestFor[i] < 0) continue;
+        if (mask.at<unsigned char>(int(k++)) && !shared_[target][bestFor[i]]) ++own;
+    }
+    if (own < std::min(options.minOwnInliers, own_[target] / 4)) return false;
+    out.ownInliers = own;
     out.target = target;
     out.homography = H;
     out.inliers = inliers;

@@ -17,6 +17,19 @@ cv::Point2f Apply(const cv::Matx33d& h, cv::Point2f p) {
     return cv::Point2f(float(v[0] / v[2]), float(v[1] / v[2]));
 }
 
+// The part of the target's quad inside the frame, pixels squared.
+double AreaInView(const std::array<cv::Point2f, 4>& quad, cv::Size frame) {
+    for (auto& c : quad)
+        if (!std::isfinite(c.x) || !std::isfinite(c.y)) return 0;
+    std::vector<cv::Point2f> q(quad.begin(), quad.end()), clipped;
+    std::vector<cv::Point2f> f{
+        {0, 0}, {float(frame.width), 0}, {float(frame.width), float(frame.height)}, {0, float(frame.height)}};
+    return std::max(0.f, cv::intersectConvexConvex(q, f, clipped));
+}
+
+// Starts a new pick when the target's area in view has grown by this much since the last.
+constexpr double kReseedGrowth = 1.3;
+
 }  // namespace
 
 TargetTemplate MakeTemplate(const cv::Mat& working) {
@@ -68,6 +81,7 @@ void FrameTracker::Start(const cv::Mat& grey, const cv::Matx33d& h, cv::Size wor
     ref_.clear();
     cur_.clear();
     auto quad = ProjectCorners(h, working);
+    seededView_ = AreaInView(quad, grey.size());
     cv::Rect box = cv::boundingRect(std::vector<cv::Point2f>(quad.begin(), quad.end())) &
                    cv::Rect(0, 0, grey.cols, grey.rows);
     if (box.width < 8 || box.height < 8) {
@@ -94,14 +108,20 @@ void FrameTracker::Start(const cv::Mat& grey, const cv::Matx33d& h, cv::Size wor
     quality_ = seeded_ >= 8 ? 1.f : 0.f;
 }
 
+void FrameTracker::Correct(const cv::Matx33d& h) {
+    h_ = h;
+    cv::Matx33d inv = h.inv();
+    for (std::size_t i = 0; i < cur_.size(); ++i) ref_[i] = Apply(inv, cur_[i]);
+}
+
 // Points drift off a target that moves or turns; they are picked again before their loss would show as
 // a limited status (the recogniser's line is 0.6).
 constexpr float kReseedQuality = 0.6f;
 
 bool FrameTracker::Track(const FlowPyramid& previous, const FlowPyramid& current, const cv::Mat& grey) {
     if (cur_.size() < 8 || previous.empty() || current.empty()) return false;
-    // The previous homography's prediction is no better a guess than the last positions (no motion model).
-    std::vector<cv::Point2f> next;
+    std::vector<cv::Point2f> next(cur_.size());
+    for (std::size_t i = 0; i < cur_.size(); ++i) next[i] = Apply(motion_, cur_[i]);
     std::vector<unsigned char> ok;
     TrackPoints(previous, current, cur_, next, ok, kTrackWindow);
     std::vector<cv::Point2f> src, dst;
@@ -125,10 +145,22 @@ bool FrameTracker::Track(const FlowPyramid& previous, const FlowPyramid& current
         ref_.push_back(src[i]);
         cur_.push_back(dst[i]);
     }
+    motion_ = H * h_.inv();
+    // A motion no card makes between two frames (a flip, a huge zoom) is no guess for the next one.
+    if (!std::isfinite(motion_(2, 2)) ||
+        std::abs(cv::determinant(cv::Matx22d(motion_(0, 0), motion_(0, 1), motion_(1, 0), motion_(1, 1))) -
+                 1) > 0.5)
+        motion_ = cv::Matx33d::eye();
     h_ = H;
     ++frames_;
     quality_ = float(inliers) / float(std::max(seeded_, 1));
-    if (quality_ < kReseedQuality) {
+    const bool grown = AreaInView(ProjectCorners(h_, working_), grey.size()) > kReseedGrowth * seededView_;
+    if (grown && quality_ >= kReseedQuality) {
+        const float kept = quality_;
+        Start(grey, h_, working_);
+        if (seeded_ < 8) return false;
+        quality_ = kept;
+    } else if (quality_ < kReseedQuality) {
         const int before = seeded_;
         Start(grey, h_, working_);
         if (seeded_ < 8) return false;

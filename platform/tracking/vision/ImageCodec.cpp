@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <webp/decode.h>
 
 #include <algorithm>
 #include <cctype>
@@ -36,6 +37,29 @@ bool SizeIsSane(long long width, long long height, std::string& problem) {
 
 bool IsPng(std::span<const std::byte> bytes) {
     return bytes.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0;
+}
+
+bool IsWebp(std::span<const std::byte> bytes) {
+    return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+           std::memcmp(bytes.data() + 8, "WEBP", 4) == 0;
+}
+
+// Photographs and illustrations that come as WebP (desktop backgrounds, for the evaluation's card art).
+bool DecodeWebp(std::span<const std::byte> bytes, cv::Mat& out, std::string& problem) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    int width = 0, height = 0;
+    if (!WebPGetInfo(data, bytes.size(), &width, &height)) {
+        problem = "a damaged WebP picture";
+        return false;
+    }
+    if (!SizeIsSane(width, height, problem)) return false;
+    out.create(height, width, CV_8UC3);
+    if (!WebPDecodeBGRInto(data, bytes.size(), out.data, out.total() * out.elemSize(), int(out.step))) {
+        out.release();
+        problem = "a damaged WebP picture";
+        return false;
+    }
+    return true;
 }
 
 bool IsJpeg(std::span<const std::byte> bytes) {
@@ -188,8 +212,10 @@ cv::Mat DecodeImage(std::span<const std::byte> bytes, std::string* error) {
         ok = DecodePng(bytes, out, problem);
     else if (IsJpeg(bytes))
         ok = DecodeJpeg(bytes, out, problem);
+    else if (IsWebp(bytes))
+        ok = DecodeWebp(bytes, out, problem);
     else
-        problem = "neither a PNG nor a JPEG picture";
+        problem = "neither a PNG, a JPEG nor a WebP picture";
     if (!ok) {
         SetError(error, problem);
         return {};

@@ -17,7 +17,7 @@ namespace platform::vision {
 constexpr int kMaxImageSide = 16384;
 constexpr long long kMaxImagePixels = 48LL * 1024 * 1024;
 
-// A PNG or JPEG as 8-bit BGR (grey pictures are spread to three channels, an alpha channel is dropped);
+// A PNG, JPEG or WebP as 8-bit BGR (grey pictures are spread to three channels, an alpha channel is dropped);
 // empty with `error` set when it cannot be read.
 cv::Mat DecodeImage(std::span<const std::byte> bytes, std::string* error = nullptr);
 cv::Mat ReadImageFile(const std::string& path, std::string* error = nullptr);

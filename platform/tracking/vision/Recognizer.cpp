@@ -5,11 +5,13 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/log/Log.h"
+#include "platform/tracking/vision/Appearance.h"
 #include "platform/tracking/vision/CardFeatures.h"
 #include "platform/tracking/vision/Detector.h"
 #include "platform/tracking/vision/FrameTracker.h"
 #include "platform/tracking/vision/ImageCodec.h"
 #include "platform/tracking/vision/Pose.h"
+#include "platform/tracking/vision/ViewGenerator.h"
 
 namespace platform::vision {
 namespace {
@@ -17,7 +19,16 @@ namespace {
 // Below this share of its first points a tracked target is reported as limited.
 constexpr float kLimitedQuality = 0.6f;
 // How often (frames) a tracked target is realigned with its own picture.
-constexpr int kRefineEvery = 8;
+constexpr int kRefineEvery = 4;
+// The share of a target's own cells that must agree with the frame (Appearance.h): a find below
+// kFindLook is not reported; a tracked target below kLimitedLook is limited, and after kLostAfter frames
+// in a row below kLostLook it is lost.
+constexpr double kFindLook = 0.5;
+constexpr double kLimitedLook = 0.5;
+constexpr double kLostLook = 0.3;
+constexpr int kLostAfter = 2;
+// A fresh find replaces a tracked target's pose when its look agrees better by this much.
+constexpr double kBetterLook = 0.05;
 constexpr double kDefaultFieldOfView = 60;
 
 struct Target {
@@ -25,6 +36,8 @@ struct Target {
     float width = 0, height = 0;  // printed
     std::shared_ptr<const CardFeatures> features;
     TargetTemplate tmpl;
+    TargetLook look;
+    std::vector<char> shared;  // per keypoint: in a cell the card shares with another of its dataset
 };
 
 struct Found {
@@ -34,6 +47,8 @@ struct Found {
     double lostAt = 0;  // when it left the view (extended tracking)
     std::array<cv::Point2f, 4> corners{};
     std::optional<Pose> pose;
+    double look = 1;  // the last look agreement
+    int misses = 0;   // frames in a row whose look did not agree
 };
 
 bool Visible(TrackingStatus s) {
@@ -54,6 +69,12 @@ cv::Mat ImageOf(const TargetDefinition& t) {
 
 }  // namespace
 
+class PreparedDataSet {
+  public:
+    std::string name;
+    std::vector<std::shared_ptr<const Target>> targets;
+};
+
 struct Recognizer::State {
     std::vector<std::shared_ptr<const Target>> targets;
     Detector detector;
@@ -63,16 +84,18 @@ struct Recognizer::State {
     Intrinsics intrinsics;
     RecognizerOptions options;
     std::uint64_t frames = 0;
+    bool detectNow = false;
     bool warnedFrame = false;
 };
 
 Recognizer::Recognizer() : state_(std::make_unique<State>()) {}
 Recognizer::~Recognizer() = default;
 
-bool Recognizer::AddDataSet(const std::string& dataSet, const std::vector<TargetDefinition>& targets,
-                            std::string& error) {
-    RemoveDataSet(dataSet);
+PreparedResult Recognizer::Prepare(const std::string& dataSet, const std::vector<TargetDefinition>& targets) {
+    auto prepared = std::make_shared<PreparedDataSet>();
+    prepared->name = dataSet;
     std::vector<std::string> problems;
+    std::vector<std::shared_ptr<Target>> added;
     for (auto& def : targets) {
         cv::Mat image = ImageOf(def);
         if (image.empty()) {
@@ -105,12 +128,34 @@ bool Recognizer::AddDataSet(const std::string& dataSet, const std::vector<Target
             continue;
         }
         t->tmpl = MakeTemplate(working);
-        state_->targets.push_back(std::move(t));
+        t->look = MakeLook(working);
+        added.push_back(std::move(t));
     }
+    std::vector<TargetLook*> looks;
+    for (auto& t : added) looks.push_back(&t->look);
+    MarkSharedCells(looks);
+    for (auto& t : added) {
+        for (auto& k : t->features->features.keypoints) t->shared.push_back(InSharedCell(t->look, k.pt));
+        prepared->targets.push_back(std::move(t));
+    }
+    PreparedResult result;
+    result.prepared = std::move(prepared);
+    for (std::size_t i = 0; i < problems.size(); ++i) result.error += (i ? "; " : "") + problems[i];
+    return result;
+}
+
+void Recognizer::AddPrepared(const PreparedDataSet& prepared) {
+    RemoveDataSet(prepared.name);
+    for (auto& t : prepared.targets) state_->targets.push_back(t);
     state_->dirty = true;
-    if (problems.empty()) return true;
-    error = problems.front();
-    for (std::size_t i = 1; i < problems.size(); ++i) error += "; " + problems[i];
+}
+
+bool Recognizer::AddDataSet(const std::string& dataSet, const std::vector<TargetDefinition>& targets,
+                            std::string& error) {
+    PreparedResult r = Prepare(dataSet, targets);
+    AddPrepared(*r.prepared);
+    if (r.error.empty()) return true;
+    error = r.error;
     return false;
 }
 
@@ -130,6 +175,8 @@ void Recognizer::SetIntrinsics(const Intrinsics& intrinsics) {
 }
 
 void Recognizer::SetOptions(const RecognizerOptions& options) {
+    // A raised hint makes room for more cards now, not at the next scheduled look.
+    if (options.maxSimultaneous > state_->options.maxSimultaneous) state_->detectNow = true;
     state_->options = options;
     state_->options.maxSimultaneous = std::max(0, options.maxSimultaneous);
     state_->options.detectEveryNFrames = std::max(1, options.detectEveryNFrames);
@@ -162,8 +209,12 @@ std::vector<RecognizedTarget> Recognizer::Process(const cv::Mat& frame, double s
     ++s.frames;
     if (s.dirty) {
         std::vector<std::shared_ptr<const CardFeatures>> features;
-        for (auto& t : s.targets) features.push_back(t->features);
-        s.detector.SetTargets(std::move(features));
+        std::vector<std::vector<char>> shared;
+        for (auto& t : s.targets) {
+            features.push_back(t->features);
+            shared.push_back(t->shared);
+        }
+        s.detector.SetTargets(std::move(features), std::move(shared));
         s.dirty = false;
     }
     const Intrinsics in = s.intrinsics.valid()
@@ -172,22 +223,28 @@ std::vector<RecognizedTarget> Recognizer::Process(const cv::Mat& frame, double s
     const auto& o = s.options;
     if (!o.trackBetweenFrames) s.found.clear();
 
-    // Follow what was found, then let go of what is gone.
+    // Follow what was found, check that it still looks like its picture, then let go of what is gone.
     FlowPyramid& current = s.current;
-    bool tracking = std::any_of(s.found.begin(), s.found.end(), [](auto& f) { return Visible(f.status); });
     bool sameSize = !s.previous.empty() && s.previous.images[0].size() == grey.size();
-    if (tracking) BuildFlowPyramid(grey, kTrackLevels, current);
+    BuildFlowPyramid(grey, kTrackLevels, current);
+    bool doubtful = false;  // a tracked target whose look is poor: detection may place it better
     for (auto& f : s.found) {
         if (!Visible(f.status)) continue;
         bool kept = sameSize && f.tracker.Track(s.previous, current, grey);
-        if (kept && f.tracker.framesTracked() % kRefineEvery == 0) {
+        if (kept && (f.tracker.framesTracked() % kRefineEvery == 0 || f.look < kLimitedLook)) {
             cv::Matx33d h = f.tracker.homography();
-            if (RefineHomography(grey, f.target->tmpl, h))
-                f.tracker.Start(grey, h, cv::Size(f.target->features->width, f.target->features->height));
+            if (RefineHomography(grey, f.target->tmpl, h)) f.tracker.Correct(h);
         }
         if (kept) {
-            f.status =
-                f.tracker.quality() < kLimitedQuality ? TrackingStatus::Limited : TrackingStatus::Tracked;
+            double look = LookAgreement(current, f.target->look, f.tracker.homography());
+            if (look >= 0) f.look = look;
+            f.misses = look >= 0 && look < kLostLook ? f.misses + 1 : 0;
+            if (f.misses >= kLostAfter) kept = false;
+        }
+        if (kept) {
+            bool poor = f.tracker.quality() < kLimitedQuality || f.look < kLimitedLook;
+            f.status = poor ? TrackingStatus::Limited : TrackingStatus::Tracked;
+            doubtful = doubtful || poor;
         } else {
             f.status = o.extendedTracking ? TrackingStatus::ExtendedTracked : TrackingStatus::NoPose;
             f.lostAt = seconds;
@@ -216,24 +273,55 @@ std::vector<RecognizedTarget> Recognizer::Process(const cv::Mat& frame, double s
         }
     }
 
-    // Look for new targets: always while none is in view, else every few frames.
+    // Look for targets: always while none is in view, else on the schedule (or sooner when a tracked
+    // target is in doubt). Tracked targets are looked for too: a find that agrees better with the
+    // target's picture replaces a pose that has drifted.
     int visible =
         int(std::count_if(s.found.begin(), s.found.end(), [](auto& f) { return Visible(f.status); }));
     int room = o.maxSimultaneous - visible;
-    if (room > 0 && s.detector.targetCount() > 0 && (visible == 0 || s.frames % o.detectEveryNFrames == 0)) {
+    if ((room > 0 || doubtful) && s.detector.targetCount() > 0 &&
+        (visible == 0 || doubtful || s.detectNow || s.frames % o.detectEveryNFrames == 0)) {
+        s.detectNow = false;
         // Many targets in view at once share the frame's features: look at more of them.
         FeatureOptions fo = FrameFeatureOptions();
         fo.maxFeatures = std::clamp(fo.maxFeatures + 150 * (o.maxSimultaneous - 1), fo.maxFeatures, 3000);
-        s.detector.options.candidates = std::clamp(room + 3, 4, 12);
+        s.detector.options.candidates = std::clamp(room + visible + 3, 4, 12);
         Features features = ExtractFeatures(grey, fo);
-        std::vector<char> skip(s.targets.size(), 0);
-        for (std::size_t i = 0; i < s.targets.size(); ++i)
-            for (auto& f : s.found)
-                if (Visible(f.status) && f.target == s.targets[i]) skip[i] = 1;
-        for (auto& d : s.detector.Detect(features, grey.size(), skip, room)) {
+        for (auto& d : s.detector.Detect(features, grey.size(), {}, room + visible)) {
             const auto& target = s.targets[d.target];
+            const cv::Size working(target->features->width, target->features->height);
             cv::Matx33d h = d.homography;
             RefineHomography(grey, target->tmpl, h);
+            double look = LookAgreement(current, target->look, h);
+            // Too little of the card's own picture in view to say which card it is (a card entering
+            // with only its series' border showing): not yet.
+            if (look < kFindLook && (look >= 0 || HasOwnCells(target->look))) continue;
+            auto same =
+                std::find_if(s.found.begin(), s.found.end(), [&](auto& f) { return f.target == target; });
+            if (same != s.found.end() && Visible(same->status)) {
+                if (look >= 0 && look < same->look + kBetterLook && same->status != TrackingStatus::Limited)
+                    continue;
+                if (o.trackBetweenFrames)
+                    same->tracker.Start(grey, h, working);
+                else
+                    same->tracker.SetHomography(h);
+                same->look = look >= 0 ? look : same->look;
+                same->misses = 0;
+                same->status = TrackingStatus::Tracked;
+                continue;
+            }
+            if (room <= 0) continue;
+            // One place shows one card: a find over a tracked card is that card seen wrongly.
+            auto quad = ProjectCorners(h, working);
+            bool covered = std::any_of(s.found.begin(), s.found.end(), [&](const Found& f) {
+                if (!Visible(f.status)) return false;
+                auto other = ProjectCorners(f.tracker.homography(),
+                                            cv::Size(f.target->features->width, f.target->features->height));
+                std::vector<cv::Point2f> p(quad.begin(), quad.end()), q(other.begin(), other.end()), both;
+                double inter = std::max(0.f, cv::intersectConvexConvex(p, q, both));
+                return inter > 0.3 * std::min(QuadArea(quad), QuadArea(other));
+            });
+            if (covered) continue;
             // A target held in extended tracking comes back as a new find.
             s.found.erase(
                 std::remove_if(s.found.begin(), s.found.end(), [&](auto& f) { return f.target == target; }),
@@ -241,14 +329,14 @@ std::vector<RecognizedTarget> Recognizer::Process(const cv::Mat& frame, double s
             Found f;
             f.target = target;
             f.status = TrackingStatus::Detected;
+            f.look = look >= 0 ? look : 1;
             if (o.trackBetweenFrames)
-                f.tracker.Start(grey, h, cv::Size(target->features->width, target->features->height));
+                f.tracker.Start(grey, h, working);
             else
                 f.tracker.SetHomography(h);
             s.found.push_back(std::move(f));
+            --room;
         }
-        if (s.found.size() > 0 && !tracking && o.trackBetweenFrames)
-            BuildFlowPyramid(grey, kTrackLevels, current);
     }
     // The pyramids swap roles; the old one's memory is reused for the next frame.
     bool keep = std::any_of(s.found.begin(), s.found.end(), [](auto& f) { return Visible(f.status); });

@@ -29,12 +29,25 @@ struct RecognizedTarget {
     Pose pose;
 };
 
+inline constexpr int kDefaultDetectEveryNFrames = 5;
+
 struct RecognizerOptions {
     int maxSimultaneous = 1;           // the simultaneous-target hint
     bool extendedTracking = false;     // set while the positional device tracker runs
     double extendedHoldSeconds = 1.0;  // ExtendedTracked hold after the target leaves the view
-    int detectEveryNFrames = 1;        // while at least one target is tracked, detect new ones this often
-    bool trackBetweenFrames = true;    // false: every frame is a new one (detection only)
+    // While at least one target is tracked, new ones are looked for this often (frames), so that a frame
+    // with tracked targets mostly costs tracking alone; a new card is still found within a sixth of a
+    // second at 30 frames a second.
+    int detectEveryNFrames = kDefaultDetectEveryNFrames;
+    bool trackBetweenFrames = true;  // false: every frame is a new one (detection only)
+};
+
+// A dataset's targets made ready to be recognised: pictures decoded, features, templates and the cells
+// its cards share. The slow part of adding a dataset, and safe on any thread.
+class PreparedDataSet;
+struct PreparedResult {
+    std::shared_ptr<const PreparedDataSet> prepared;
+    std::string error;  // targets that cannot be used (the others are prepared)
 };
 
 class Recognizer {
@@ -50,6 +63,9 @@ class Recognizer {
     bool AddDataSet(const std::string& dataSet, const std::vector<TargetDefinition>& targets,
                     std::string& error);
     void RemoveDataSet(const std::string& dataSet);
+    // AddDataSet in two steps: Prepare on any thread, then AddPrepared (quick) on the recogniser's.
+    static PreparedResult Prepare(const std::string& dataSet, const std::vector<TargetDefinition>& targets);
+    void AddPrepared(const PreparedDataSet& prepared);
     void SetIntrinsics(const Intrinsics& intrinsics);
     void SetOptions(const RecognizerOptions& options);
     const RecognizerOptions& options() const;

@@ -186,11 +186,140 @@ cv::Mat GenerateCard(int index, int longSide) {
     return card;
 }
 
+cv::Mat SeriesCard(const cv::Mat& art, const std::string& title, int longSide) {
+    const int w = longSide, h = longSide * 3 / 4;
+    const int border = std::max(4, w / 16), band = std::max(8, h / 6);
+    // The series' design: the same for every card, so drawn from a fixed seed.
+    cv::RNG rng(0x5E21E5);
+    cv::Mat card(h, w, CV_8UC3, cv::Scalar(60, 40, 150));
+    Scatter(card, rng, 160, 3, std::max(4, border));
+    cv::Rect bandBox(border, border, w - 2 * border, band);
+    cv::rectangle(card, bandBox, cv::Scalar(30, 170, 230), cv::FILLED);
+    cv::Point logo(bandBox.x + band / 2 + 2, bandBox.y + band / 2);
+    cv::circle(card, logo, band / 2 - 3, cv::Scalar(150, 30, 30), cv::FILLED, cv::LINE_AA);
+    cv::circle(card, logo, band / 4, cv::Scalar(250, 250, 250), 2, cv::LINE_AA);
+    cv::putText(card, "QZ", logo + cv::Point(band / 2 + 4, band / 5), cv::FONT_HERSHEY_TRIPLEX, band / 45.0,
+                cv::Scalar(20, 20, 20), 2, cv::LINE_AA);
+    cv::putText(card, title, cv::Point(bandBox.x + bandBox.width / 2, bandBox.y + band * 3 / 4),
+                cv::FONT_HERSHEY_DUPLEX, band / 40.0, cv::Scalar(90, 20, 120), 2, cv::LINE_AA);
+    cv::Rect artBox(border, border + band, w - 2 * border, h - 2 * border - band);
+    if (!art.empty()) {
+        cv::Mat colour = art;
+        if (art.channels() == 1) cv::cvtColor(art, colour, cv::COLOR_GRAY2BGR);
+        if (art.channels() == 4) cv::cvtColor(art, colour, cv::COLOR_BGRA2BGR);
+        // Cover the box, cropping the art's overhang.
+        double s = std::max(double(artBox.width) / colour.cols, double(artBox.height) / colour.rows);
+        cv::Mat scaled;
+        cv::resize(colour, scaled, cv::Size(), s, s, s < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+        cv::Rect crop((scaled.cols - artBox.width) / 2, (scaled.rows - artBox.height) / 2, artBox.width,
+                      artBox.height);
+        scaled(crop).copyTo(card(artBox));
+    }
+    return card;
+}
+
+void MotionBlur(cv::Mat& frame, double length, double angleDegrees) {
+    if (length < 1.5) return;
+    int k = int(std::ceil(length)) | 1;
+    cv::Mat kernel = cv::Mat::zeros(k, k, CV_32F);
+    cv::Point2f c(k / 2.f, k / 2.f), d(float(std::cos(angleDegrees * kDeg) * length / 2),
+                                       float(std::sin(angleDegrees * kDeg) * length / 2));
+    cv::line(kernel, c - d, c + d, cv::Scalar(1), 1, cv::LINE_AA);
+    kernel /= cv::sum(kernel)[0];
+    cv::filter2D(frame, frame, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
+}
+
+void Glare(cv::Mat& frame, cv::Point2f centre, double radius, double strength) {
+    // A bright highlight with a soft edge, added and saturating as on a glossy print.
+    cv::Mat light(frame.size(), CV_32F, cv::Scalar(0));
+    cv::circle(light, centre, int(std::max(2.0, radius)), cv::Scalar(1), cv::FILLED, cv::LINE_AA);
+    cv::GaussianBlur(light, light, cv::Size(0, 0), std::max(1.0, radius / 2));
+    for (int y = 0; y < frame.rows; ++y) {
+        auto* p = frame.ptr<cv::Vec3b>(y);
+        const float* l = light.ptr<float>(y);
+        for (int x = 0; x < frame.cols; ++x) {
+            if (l[x] < 0.01f) continue;
+            for (int c = 0; c < 3; ++c) p[x][c] = cv::saturate_cast<std::uint8_t>(p[x][c] + strength * l[x]);
+        }
+    }
+}
+
+cv::Mat DrawHand(cv::Mat& frame, cv::Point2f tip, double fromDegrees, double size, cv::RNG& rng) {
+    cv::Mat mask(frame.size(), CV_8UC1, cv::Scalar(0));
+    cv::Point2f dir(float(-std::cos(fromDegrees * kDeg)),
+                    float(-std::sin(fromDegrees * kDeg)));  // towards tip
+    cv::Point2f side(-dir.y, dir.x);
+    float palm = float(size);
+    cv::Point2f palmCentre = tip - dir * (palm * 1.1f);
+    // The palm and the wrist behind it.
+    cv::ellipse(mask, cv::RotatedRect(palmCentre, cv::Size2f(palm, palm * 0.9f), float(fromDegrees)), 255,
+                cv::FILLED, cv::LINE_AA);
+    cv::line(mask, palmCentre, palmCentre - dir * (palm * 1.2f), 255, std::max(2, int(palm * 0.7f)),
+             cv::LINE_AA);
+    // Four fingers and a thumb.
+    for (int f = 0; f < 4; ++f) {
+        float offset = (f - 1.5f) * palm * 0.22f;
+        float length = palm * float(rng.uniform(0.55, 0.8));
+        cv::Point2f base = palmCentre + dir * (palm * 0.35f) + side * offset;
+        cv::line(mask, base, base + dir * length, 255, std::max(2, int(palm * 0.17f)), cv::LINE_AA);
+    }
+    cv::Point2f thumb = palmCentre + side * (palm * 0.45f);
+    cv::line(mask, thumb, thumb + (dir + side) * (palm * 0.35f), 255, std::max(2, int(palm * 0.2f)),
+             cv::LINE_AA);
+    // Skin with shading: lighter towards the tip side, a little texture.
+    cv::Scalar skin(rng.uniform(60, 140), rng.uniform(100, 170), rng.uniform(150, 230));
+    cv::Mat hand(frame.size(), CV_8UC3, skin);
+    cv::Mat shade(frame.size(), CV_32F);
+    for (int y = 0; y < frame.rows; ++y) {
+        float* s = shade.ptr<float>(y);
+        for (int x = 0; x < frame.cols; ++x)
+            s[x] = 0.8f + 0.2f * float(std::sin((x * side.x + y * side.y) / palm * 3));
+    }
+    std::vector<cv::Mat> ch;
+    cv::split(hand, ch);
+    for (auto& c : ch) {
+        c.convertTo(c, CV_32F);
+        c = c.mul(shade);
+        c.convertTo(c, CV_8U);
+    }
+    cv::merge(ch, hand);
+    cv::Mat soft;
+    cv::GaussianBlur(mask, soft, cv::Size(0, 0), 1.0);
+    for (int y = 0; y < frame.rows; ++y) {
+        auto* d = frame.ptr<cv::Vec3b>(y);
+        auto* h = hand.ptr<cv::Vec3b>(y);
+        auto* m = soft.ptr<std::uint8_t>(y);
+        for (int x = 0; x < frame.cols; ++x)
+            if (m[x])
+                for (int c = 0; c < 3; ++c)
+                    d[x][c] = std::uint8_t((d[x][c] * (255 - m[x]) + h[x][c] * m[x]) / 255);
+    }
+    return mask;
+}
+
+cv::Mat PhotoBackground(const cv::Mat& photo, cv::Size size, cv::RNG& rng) {
+    if (photo.empty()) return ClutterImage(size, rng);
+    // A part between a third and all of the photo's height, at the frame's aspect.
+    double aspect = double(size.width) / size.height;
+    int h = std::min(photo.rows, int(photo.cols / aspect));
+    h = std::max(8, int(h * rng.uniform(0.35, 1.0)));
+    int w = std::min(photo.cols, int(h * aspect));
+    cv::Rect r(rng.uniform(0, photo.cols - w + 1), rng.uniform(0, photo.rows - h + 1), w, h);
+    cv::Mat out;
+    cv::resize(photo(r), out, size, 0, 0, w > size.width ? cv::INTER_AREA : cv::INTER_LINEAR);
+    if (rng.uniform(0, 2)) cv::flip(out, out, 1);
+    if (out.channels() == 1) cv::cvtColor(out, out, cv::COLOR_GRAY2BGR);
+    return out;
+}
+
 ViewGenerator::ViewGenerator(std::uint64_t seed, ViewOptions options)
     : options_(options), rng_(seed ? seed : 1) {}
 
 cv::Mat ViewGenerator::Background() {
-    return ClutterImage(cv::Size(options_.width, options_.height), rng_);
+    cv::Size size(options_.width, options_.height);
+    if (options_.backgrounds.empty()) return ClutterImage(size, rng_);
+    return PhotoBackground(options_.backgrounds[rng_.uniform(0, int(options_.backgrounds.size()))], size,
+                           rng_);
 }
 
 GeneratedView ViewGenerator::Next(const std::vector<cv::Mat>& cards) {
@@ -244,26 +373,46 @@ GeneratedView ViewGenerator::Next(const std::vector<cv::Mat>& cards) {
                 centre = q[0] + (q[1] - q[0]) * u + (q[3] - q[0]) * w;
                 if (centre.x >= 0 && centre.y >= 0 && centre.x < fs.width && centre.y < fs.height) break;
             }
-            cv::Mat mask(fs, CV_8UC1, cv::Scalar(0));
-            cv::ellipse(
-                mask,
-                cv::RotatedRect(centre, cv::Size2f(float(2 * a), float(2 * b)), rng_.uniform(0.f, 180.f)),
-                cv::Scalar(255), cv::FILLED, cv::LINE_AA);
             cv::Mat cardMask(fs, CV_8UC1, cv::Scalar(0));
             std::vector<cv::Point> iq;
             for (auto& c : q) iq.emplace_back(int(std::lround(c.x)), int(std::lround(c.y)));
             cv::fillConvexPoly(cardMask, iq, cv::Scalar(255));
-            cv::Mat both;
+            cv::Mat mask, both;
+            if (options_.realistic) {
+                // A hand reaching in from any side, sized to cover about the share drawn.
+                double size = std::sqrt(blob) * 0.9;
+                mask = DrawHand(v.frame, centre, rng_.uniform(0.0, 360.0), size, rng_);
+            } else {
+                mask = cv::Mat(fs, CV_8UC1, cv::Scalar(0));
+                cv::ellipse(
+                    mask,
+                    cv::RotatedRect(centre, cv::Size2f(float(2 * a), float(2 * b)), rng_.uniform(0.f, 180.f)),
+                    cv::Scalar(255), cv::FILLED, cv::LINE_AA);
+                cv::Mat clutter = ClutterImage(fs, rng_);
+                clutter.copyTo(v.frame, mask);
+            }
             cv::bitwise_and(mask, cardMask, both);
             v.occlusion = cv::countNonZero(both) / std::max(1.0, double(inter));
-            cv::Mat clutter = ClutterImage(fs, rng_);
-            clutter.copyTo(v.frame, mask);
+        }
+        if (options_.realistic && rng_.uniform(0.0, 1.0) < 0.3) {
+            // Glare on a glossy card, somewhere on it.
+            float u = rng_.uniform(0.15f, 0.85f), w = rng_.uniform(0.15f, 0.85f);
+            cv::Point2f at = q[0] + (q[1] - q[0]) * u + (q[3] - q[0]) * w;
+            Glare(v.frame, at, std::sqrt(inter) * rng_.uniform(0.08, 0.2), rng_.uniform(80.0, 200.0));
+            v.glare = true;
         }
     }
     // Camera effects over the whole frame.
     double gain = rng_.uniform(0.6, 1.4), bias = rng_.uniform(-40.0, 40.0);
     v.frame.convertTo(v.frame, CV_8UC3, gain, bias);
     double blur = rng_.uniform(0.0, 1.0) < 0.3 ? 0.0 : rng_.uniform(0.3, 1.5);
+    if (options_.realistic && rng_.uniform(0.0, 1.0) < 0.4) {
+        // A moving card or camera: blur along a direction.
+        v.motionBlur = rng_.uniform(2.0, 12.0);
+        MotionBlur(v.frame, v.motionBlur, rng_.uniform(0.0, 180.0));
+        blur = 0;
+    }
+    v.blurSigma = blur;
     if (blur > 0) cv::GaussianBlur(v.frame, v.frame, cv::Size(0, 0), blur);
     double noise = rng_.uniform(0.0, 8.0);
     if (noise > 0.5) {

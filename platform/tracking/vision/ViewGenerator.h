@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <opencv2/core.hpp>
+#include <string>
 #include <vector>
 
 namespace platform::vision {
@@ -17,6 +18,11 @@ struct ViewOptions {
     double maxOcclusion = 0.3;    // fraction of the card covered by clutter
     double noCardFraction = 0.2;  // views with no card at all
     double fieldOfViewDegrees = 60;
+    // Harder views, closer to a real camera: backgrounds cut from these photographs (BGR) instead of
+    // clutter, and with `realistic` motion blur along a direction, specular glare and occlusion by a
+    // hand instead of a blob of clutter.
+    std::vector<cv::Mat> backgrounds;
+    bool realistic = false;
 };
 
 // Where a card sits in a view.
@@ -36,7 +42,20 @@ struct GeneratedView {
     double visibleArea = 0;                // the part inside the frame, over the frame's
     double tiltDegrees = 0;
     double occlusion = 0;
+    double blurSigma = 0;   // Gaussian blur of the whole frame (0: none)
+    double motionBlur = 0;  // length of the motion blur, pixels (0: none)
+    bool glare = false;
 };
+
+// What a camera does to a frame, and what covers a card, as ViewGenerator draws them: usable for
+// sequences too.
+void MotionBlur(cv::Mat& frame, double length, double angleDegrees);
+void Glare(cv::Mat& frame, cv::Point2f centre, double radius, double strength);
+// A hand (palm and fingers, skin-coloured, shaded) reaching in towards `tip` from direction `fromDegrees`,
+// its palm about `size` pixels across. Returns the covered pixels (255) as a mask.
+cv::Mat DrawHand(cv::Mat& frame, cv::Point2f tip, double fromDegrees, double size, cv::RNG& rng);
+// A background cut from a photograph: a random part of it, scaled and maybe mirrored, to `size`.
+cv::Mat PhotoBackground(const cv::Mat& photo, cv::Size size, cv::RNG& rng);
 
 class ViewGenerator {
   public:
@@ -62,6 +81,9 @@ void DrawCard(cv::Mat& frame, const cv::Mat& card, const std::array<cv::Point2f,
 cv::Mat ClutterImage(cv::Size size, cv::RNG& rng);
 // A distinct, feature-rich card picture for index `index` (BGR); alternating landscape and portrait.
 cv::Mat GenerateCard(int index, int longSide = 400);
+// A card of a series (landscape, 4:3): a border, a title band and a logo every card of the series
+// shares, around `art` (BGR, any size; scaled to fit) and a title of its own.
+cv::Mat SeriesCard(const cv::Mat& art, const std::string& title, int longSide = 400);
 // The corners, in pixels, of an image of this size in the order above (pixel centres at integers).
 std::array<cv::Point2f, 4> ImageCorners(cv::Size size);
 double QuadArea(const std::array<cv::Point2f, 4>& q);

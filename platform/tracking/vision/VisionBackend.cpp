@@ -4,6 +4,7 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
@@ -39,6 +40,9 @@ VisionBackend::VisionBackend(engine::Engine& engine, VisionBackendOptions option
 
 VisionBackend::~VisionBackend() {
     StopWorker();
+    // The futures of std::async wait for their preparation as they go.
+    loading_.clear();
+    abandoned_.clear();
 }
 
 bool VisionBackend::ProcessFrame(std::vector<TargetObservation>& targets, std::optional<Pose>&) {
@@ -52,6 +56,12 @@ bool VisionBackend::ProcessFrame(std::vector<TargetObservation>& targets, std::o
     }
     started_ = true;
     lastEngineFrame_ = time.frameCount;
+    // A recording waits for the datasets being prepared; a device does not.
+    const bool recorded = source_->kind() != CameraSourceKind::Device;
+    if (recorded && !loading_.empty()) {
+        clock_ -= std::max(0.0f, time.unscaledDeltaTime);
+        clock_ = std::max(clock_, 0.0);
+    }
 
     bool delivered = false;
     if (options_.worker) {
@@ -66,12 +76,17 @@ bool VisionBackend::ProcessFrame(std::vector<TargetObservation>& targets, std::o
         if (!idle || finished_) return delivered;
     }
 
+    if (!loading_.empty()) {
+        SyncRecognizer(targets);
+        if (recorded && !loading_.empty()) return delivered;
+    }
     // A recorded source's frame is due once the camera clock reaches it; a device paces itself.
     const double fps = source_->framesPerSecond();
     const int due = fps > 0 ? int(std::floor(clock_ * fps + 1e-6)) : nextIndex_;
     if (due < nextIndex_) return delivered;
 
     SyncRecognizer(targets);
+    if (recorded && !loading_.empty()) return delivered;
     Job job{std::max(due, nextIndex_), clock_};
     if (!options_.worker) return Deliver(RunJob(job), targets);
     {
@@ -101,15 +116,46 @@ void VisionBackend::SyncRecognizer(const std::vector<TargetObservation>& targets
             ++it;
         }
     }
+    for (auto it = loading_.begin(); it != loading_.end();) {
+        auto w = wanted.find(it->first);
+        if (w == wanted.end() || w->second != it->second.definitions) {
+            abandoned_.push_back(std::move(it->second.result));
+            it = loading_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(abandoned_,
+                  [](auto& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     for (auto& [name, definitions] : wanted) {
-        if (applied_.count(name)) continue;
+        if (applied_.count(name) || loading_.count(name)) continue;
         std::vector<TargetDefinition> copies;
         copies.reserve(definitions.size());
         for (const auto* d : definitions) copies.push_back(*d);
-        std::string error;
-        if (!recognizer_.AddDataSet(name, copies, error))
-            engine::Log::Errorf("Dataset '{}' is not fully recognised: {}", name, error);
-        applied_[name] = definitions;
+        Loading loading;
+        loading.definitions = definitions;
+        if (options_.loadInBackground) {
+            loading.result = std::async(std::launch::async, [name, copies = std::move(copies)] {
+                return Recognizer::Prepare(name, copies);
+            });
+        } else {
+            std::promise<PreparedResult> now;
+            now.set_value(Recognizer::Prepare(name, copies));
+            loading.result = now.get_future();
+        }
+        loading_.emplace(name, std::move(loading));
+    }
+    for (auto it = loading_.begin(); it != loading_.end();) {
+        if (it->second.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        PreparedResult r = it->second.result.get();
+        if (!r.error.empty())
+            engine::Log::Errorf("Dataset '{}' is not fully recognised: {}", it->first, r.error);
+        recognizer_.AddPrepared(*r.prepared);
+        applied_[it->first] = it->second.definitions;
+        it = loading_.erase(it);
     }
 
     RecognizerOptions options = recognizer_.options();

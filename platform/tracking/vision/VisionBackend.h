@@ -18,10 +18,17 @@
 // controller hands over: the targets listed in ProcessFrame are those of the active datasets, the hint
 // and the positional device tracker are read from the engine's TrackingController.
 //
+// With `loadInBackground` a dataset that becomes active is prepared (its pictures decoded, its features
+// found) on a thread of its own and handed to the recogniser when ready, so the main thread never waits
+// for it; a recorded source's clock stands still meanwhile (every recorded frame is recognised with the
+// datasets that were active when it came due), a device goes on and finds the dataset's cards once it is
+// ready. Without it the dataset is prepared inside ProcessFrame.
+//
 // A source that cannot be opened is logged once; the backend then reports nothing, and the session goes
 // on without recognition.
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -49,7 +56,8 @@ struct VisionBackendOptions {
     double fieldOfView = 60;      // horizontal, degrees
     double imagesPerSecond = 30;  // the pace of image files
     bool worker = false;
-    int detectEveryNFrames = 1;  // while something is tracked (RecognizerOptions)
+    int detectEveryNFrames = kDefaultDetectEveryNFrames;  // while something is tracked (RecognizerOptions)
+    bool loadInBackground = false;
 };
 
 // A run of consecutive recognised frames that found the same cards.
@@ -73,6 +81,8 @@ class VisionBackend : public TrackingBackend {
     // The source's pace (0 for a device) and length (-1 when unknown).
     double framesPerSecond() const { return source_ ? source_->framesPerSecond() : 0; }
     int frameCount() const { return source_ ? source_->frameCount() : -1; }
+    // A dataset is being prepared in the background.
+    bool loading() const { return !loading_.empty(); }
     // The source has no more frames and its dark report has been given.
     bool finished() const { return finished_; }
     const VisionBackendOptions& options() const { return options_; }
@@ -106,6 +116,10 @@ class VisionBackend : public TrackingBackend {
     };
     Result RunJob(const Job& job);
     void SyncRecognizer(const std::vector<TargetObservation>& targets);
+    struct Loading {
+        std::vector<const TargetDefinition*> definitions;
+        std::future<PreparedResult> result;
+    };
     bool Deliver(Result result, std::vector<TargetObservation>& targets);
     void Note(const CameraFrame& frame, const std::vector<RecognizedTarget>& found);
     void ShowPicture(const CameraFrame& frame);
@@ -119,6 +133,8 @@ class VisionBackend : public TrackingBackend {
     CameraCalibration calibration_;
     Recognizer recognizer_;
     std::map<std::string, std::vector<const TargetDefinition*>> applied_;  // datasets the recogniser holds
+    std::map<std::string, Loading> loading_;                               // datasets being prepared
+    std::vector<std::future<PreparedResult>> abandoned_;  // prepared for nothing: deactivated meanwhile
     int frameWidth_ = 0, frameHeight_ = 0;
     bool sizeChecked_ = false;
 
