@@ -126,7 +126,7 @@ private:
 
 namespace {
 
-// simdjson nests at most 1024 deep (its default), so recursion is bounded here and in Walk.
+// Parse refuses nesting deeper than kMaxJsonDepth first, so recursion is bounded here and in Walk.
 void Measure(simdjson::dom::element e, std::size_t& nodes, std::size_t& chars) {
     using simdjson::dom::element_type;
     ++nodes;
@@ -227,6 +227,10 @@ std::optional<JsonTree> JsonTree::Parse(std::string_view text, Error& error) {
     // Offsets are 32 bits; no node or string byte can lie past the text's size.
     if (text.size() >= std::numeric_limits<std::uint32_t>::max()) {
         error = {0, "the text is too large (4 GiB or more)"};
+        return std::nullopt;
+    }
+    if (auto deep = FindTooDeepNesting(text)) {
+        error = TooDeepError(*deep);
         return std::nullopt;
     }
     {

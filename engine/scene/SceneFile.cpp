@@ -1,5 +1,6 @@
 #include "engine/scene/SceneFile.h"
 
+#include <climits>
 #include <fstream>
 #include <iterator>
 
@@ -47,8 +48,15 @@ private:
 
 // [x, y, z] of plain numbers, read as Codec<Vec3> reads them; anything else goes to the codec itself,
 // which words the error.
+bool IsFloat(Value v) {
+    return v.isNumber() && FitsFloat(v.number<double>());
+}
 bool IsThreeNumbers(Value v) {
-    return v.isArray() && v.size() == 3 && v[0].isNumber() && v[1].isNumber() && v[2].isNumber();
+    return v.isArray() && v.size() == 3 && IsFloat(v[0]) && IsFloat(v[1]) && IsFloat(v[2]);
+}
+bool IsInt(Value v) {
+    if (v.kind() == JsonTree::Kind::Integer) return FitsInteger<int>(v.number<std::int64_t>());
+    return v.kind() == JsonTree::Kind::Unsigned && v.number<std::uint64_t>() <= unsigned(INT_MAX);
 }
 Vec3 ThreeNumbers(Value v) {
     return Vec3(v[0].number<float>(), v[1].number<float>(), v[2].number<float>());
@@ -59,9 +67,17 @@ Vec3 ThreeNumbers(Value v) {
 // Builds trees without lifecycle calls; a friend of SceneObject.
 class SceneBuilder {
 public:
+    // Deeper trees are refused rather than built by ever deeper recursion.
+    static constexpr int kMaxObjectDepth = kMaxJsonDepth / 2;
+
     SceneBuilder(Engine& engine, LoadContext& ctx) : engine_(engine), ctx_(ctx) {}
 
-    std::unique_ptr<SceneObject> Build(Value entry, SceneObject* parent) {
+    std::unique_ptr<SceneObject> Build(Value entry, SceneObject* parent, int depth = 1) {
+        if (depth > kMaxObjectDepth) {
+            ctx_.Fail(ctx_.Where() + ": objects nested deeper than " + std::to_string(kMaxObjectDepth) +
+                      " levels");
+            return nullptr;
+        }
         if (!entry.isObject()) {
             ctx_.Fail(ctx_.Where() + ": expected an object, found " + JsonKind(entry.ToJson()));
             return nullptr;
@@ -101,8 +117,8 @@ public:
                 else
                     ok = ReadSlow(v, obj->tag_);
             } else if (k == "layer") {
-                if (v.isWholeNumber())
-                    obj->layer_ = int(v.number<long long>());
+                if (IsInt(v))
+                    obj->layer_ = int(v.number<std::int64_t>());
                 else
                     ok = ReadSlow(v, obj->layer_);
             } else if (k == "active") {
@@ -147,7 +163,7 @@ public:
             obj->children_.reserve(children.size());
             for (std::size_t i = 0; i < children.size(); ++i) {
                 LoadScope at(ctx_, "", "children", "", long(i));
-                auto child = Build(children[i], obj.get());
+                auto child = Build(children[i], obj.get(), depth + 1);
                 if (!child) return nullptr;
                 obj->children_.push_back(std::move(child));
             }
