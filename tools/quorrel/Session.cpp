@@ -5,6 +5,7 @@
 #include "content/Register.h"
 #include "engine/config/Settings.h"
 #include "engine/log/Log.h"
+#include "engine/storage/Files.h"
 #include "engine/storage/Paths.h"
 #include "quiz/Register.h"
 #include "tools/quorrel/ArCommands.h"
@@ -28,6 +29,8 @@ std::unique_ptr<Session> Session::Open(const SessionOptions& options, std::strin
         error = "cannot use the data folder " + s->dataFolder_;
         return nullptr;
     }
+    // Before anything writes there: what writers of crashed or killed runs left half-done.
+    engine::SweepStaleTemporaries(s->dataFolder_);
     s->prefs_ = engine::PrefStore::OpenInFolder(s->dataFolder_);
     s->engine_ = std::make_unique<engine::Engine>();
     s->engine_->SetPrefs(s->prefs_.get());
