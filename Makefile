@@ -1,4 +1,5 @@
 # Entry points: make run · make test · make bench   (SAN=1 builds with sanitizers)
+#                make fuzz FUZZ_SECONDS=60  (libFuzzer harnesses, not part of make test; docs/fuzzing.md)
 SAN ?= 0
 ifeq ($(SAN),1)
 BUILD ?= build-san
@@ -8,8 +9,9 @@ BUILD ?= build
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORREL_SANITIZE=OFF
 endif
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test run bench clean
+.PHONY: all deps build test run bench fuzz clean
 
 all: build
 
@@ -31,5 +33,8 @@ run: build
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
 
+fuzz: deps
+	FUZZ_JOBS=$${FUZZ_JOBS:-4} scripts/fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-san
+	rm -rf build build-san build-fuzz
