@@ -236,7 +236,8 @@ std::optional<JsonTree> JsonTree::Parse(std::string_view text, Error& error) {
     {
         simdjson::dom::parser parser;
         simdjson::dom::element root;
-        if (parser.parse(text.data(), text.size()).get(root) == simdjson::SUCCESS) {
+        // An empty text may have no data pointer at all, which simdjson copies from regardless.
+        if (!text.empty() && parser.parse(text.data(), text.size()).get(root) == simdjson::SUCCESS) {
             // Sized exactly: a large scene's tree is megabytes, better not copied while it grows.
             std::size_t nodes = 0, chars = 0;
             Measure(root, nodes, chars);

@@ -82,6 +82,10 @@ TEST(HostileInputs, JsonReadersRefuseWithOnePositionedError) {
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
     EXPECT_NE(SceneError(Nested(20000)).find("nesting deeper than 512 levels"), std::string::npos);
+    // No text at all, not even a data pointer (an empty download).
+    std::string error;
+    EXPECT_FALSE(ParseSceneDocument(std::string_view(), "empty.scene.json", error));
+    EXPECT_EQ(error.rfind("empty.scene.json:1:1: broken JSON", 0), 0u) << error;
     // As deep as a file may nest still loads.
     EXPECT_EQ(SceneError(Nested(250)), "");
 }
