@@ -29,7 +29,8 @@ bool ReadFromAssets(const std::string& name, ImageTargetTable& v, engine::LoadCo
     auto parsed = engine::ParseJsonText(*text, broken);
     if (!parsed)
         return ctx.Fail(ctx.Where() + ": the card table " + file.string() + ":" +
-                        engine::DescribePosition(*text, broken.byte) + " is not valid JSON: " + broken.reason);
+                        engine::DescribePosition(*text, broken.byte) +
+                        " is not valid JSON: " + broken.reason);
     nlohmann::json json = std::move(*parsed);
     ImageTargetData table;
     engine::LoadContext inner;

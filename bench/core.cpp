@@ -110,8 +110,8 @@ void DestroyRoutineOwners(benchmark::State& state) {
         e->Destroy(root);
         e->Frame();
     }
-    state.counters["s_per_component"] =
-        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["s_per_component"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(DestroyRoutineOwners)->Arg(4000)->Arg(32000)->Unit(benchmark::kMillisecond);
 

@@ -6,7 +6,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Zelvora::QuestionFileRead read;
     std::string error;
     if (Zelvora::ReadQuestionFile(fuzzing::Text(data, size), 4, read, error)) {
-        std::string again = Zelvora::WriteQuestionFile(read.questions, Zelvora::QuestionFileStyle::Controller);
+        std::string again =
+            Zelvora::WriteQuestionFile(read.questions, Zelvora::QuestionFileStyle::Controller);
         Zelvora::QuestionFileRead reread;
         Zelvora::ReadQuestionFile(again, 4, reread, error);
     }

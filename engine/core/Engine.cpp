@@ -450,7 +450,8 @@ void Engine::StopRoutine(Component& owner, RoutineId id) {
     for (RoutineRecord* r : owner.routines_) {
         if (r->id != id) continue;
         if (r->running) r->stopRequested = true;
-        else FinishRecord(routines_[r->slot]);
+        else
+            FinishRecord(routines_[r->slot]);
         return;
     }
 }
@@ -463,7 +464,8 @@ void Engine::StopAllRoutines(Component& owner) {
         if (i >= mine.size()) continue;
         RoutineRecord* r = mine[i];
         if (r->running) r->stopRequested = true;
-        else FinishRecord(routines_[r->slot]);
+        else
+            FinishRecord(routines_[r->slot]);
     }
 }
 

@@ -2,14 +2,13 @@
 // How one C++ value type is read from and written to the engine's JSON files. Specialise
 // engine::Codec<T> for a new type; records with `static void Describe(Schema<R>&)` and every type
 // listed here work without one. Read returns false after ctx.Fail(...) with a message.
-#include <nlohmann/json.hpp>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -86,12 +85,13 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
             if (s.empty() || *end) return ctx.Fail(ctx.Where() + ": expected a whole number, found \"" + s + "\"");
             if (errno == ERANGE || !FitsInteger<T>(parsed)) return OutOfRange(j, ctx);
             v = T(parsed);
-        } else return ctx.Fail(ctx.Where() + ": expected a whole number, found " + JsonKind(j));
+        } else
+            return ctx.Fail(ctx.Where() + ": expected a whole number, found " + JsonKind(j));
         return true;
     }
     static Json Write(const T& v) { return v; }
 
-private:
+  private:
     static bool OutOfRange(const Json& j, LoadContext& ctx) {
         return ctx.Fail(ctx.Where() + ": " + JsonKind(j) + " is out of range (" +
                         std::to_string(std::numeric_limits<T>::min()) + " to " +
@@ -114,7 +114,8 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
             if (sizeof(T) < sizeof(double) && !FitsFloat(parsed))
                 return ctx.Fail(ctx.Where() + ": \"" + s + "\" is out of range");
             v = T(parsed);
-        } else return ctx.Fail(ctx.Where() + ": expected a number, found " + JsonKind(j));
+        } else
+            return ctx.Fail(ctx.Where() + ": expected a number, found " + JsonKind(j));
         return true;
     }
     static Json Write(const T& v) { return v; }

@@ -7,7 +7,7 @@ namespace {
 
 // nlohmann's own SAX builder, with the position and wording of its first error kept.
 class RecordingDomParser : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
-public:
+  public:
     RecordingDomParser(nlohmann::json& result, JsonTextError& error)
         : json_sax_dom_parser(result, /*allow_exceptions=*/false), error_(error) {}
 
@@ -25,7 +25,7 @@ public:
         return false;
     }
 
-private:
+  private:
     JsonTextError& error_;
 };
 
@@ -66,7 +66,8 @@ std::optional<nlohmann::json> ParseJsonText(std::string_view text, JsonTextError
     RecordingDomParser builder(result, error);
     try {
         if (!nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &builder,
-                                       nlohmann::json::input_format_t::json, /*strict=*/true, allowComments) ||
+                                       nlohmann::json::input_format_t::json, /*strict=*/true,
+                                       allowComments) ||
             result.is_discarded())
             return std::nullopt;
     } catch (const std::exception& e) {

@@ -3,11 +3,10 @@
 // JSON library into one positioned error, and one bound on nesting. Deep nesting is refused before any
 // parser or tree walk sees it, so no reader recurses as deep as a hostile file asks.
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 

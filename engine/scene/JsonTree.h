@@ -10,12 +10,11 @@
 // bits, text after a NUL byte, broken JSON) is parsed again by nlohmann::json, which has the last word
 // and words the error. Nesting deeper than kMaxJsonDepth is refused before either parser runs.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/scene/JsonText.h"
 

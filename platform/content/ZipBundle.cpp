@@ -50,8 +50,8 @@ std::optional<std::vector<std::byte>> ZipBundle::Read(const std::string& entry, 
     const std::uint64_t fileBytes = std::filesystem::file_size(file_, ec);
     const std::uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : fileBytes;
     if (st.size > kMaxEntryBytes || (!ec && packed > fileBytes) || st.size / 1032 > packed) {
-        error = fmt::format("cannot read {} in {}: it declares {} bytes, more than the bundle can hold", entry,
-                            bundle, st.size);
+        error = fmt::format("cannot read {} in {}: it declares {} bytes, more than the bundle can hold",
+                            entry, bundle, st.size);
         return std::nullopt;
     }
     zip_file_t* f = zip_fopen_index(Zip(zip_), st.index, 0);

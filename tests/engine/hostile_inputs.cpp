@@ -53,8 +53,8 @@ TEST(HostileInputs, JsonReadersRefuseWithOnePositionedError) {
         {"a settings number beyond double",
          [] {
              Settings::Reset();
-             std::string e = Settings::Instance().Load((kHostile / "json/settings-number-overflow.json").string(),
-                                                       true);
+             std::string e =
+                 Settings::Instance().Load((kHostile / "json/settings-number-overflow.json").string(), true);
              Settings::Reset();
              return e;
          },
@@ -66,11 +66,12 @@ TEST(HostileInputs, JsonReadersRefuseWithOnePositionedError) {
              return e;
          },
          "Main.mixer.json:1:28: broken JSON: number overflow parsing '-1e400'"},
-        {"a template 20,000 objects deep", [] { return SceneError(Nested(20000)); },
-         "hostile.scene.json:1:"},
-        {"a layer far beyond a whole number", [] { return SceneError(Fixture("json/scene-layer-1e300.scene.json")); },
+        {"a template 20,000 objects deep", [] { return SceneError(Nested(20000)); }, "hostile.scene.json:1:"},
+        {"a layer far beyond a whole number",
+         [] { return SceneError(Fixture("json/scene-layer-1e300.scene.json")); },
          "'A', layer: expected a whole number, found the number 1e+300"},
-        {"a layer beyond int", [] { return SceneError(R"({"objects": [{"name": "A", "layer": 4294967296}]})"); },
+        {"a layer beyond int",
+         [] { return SceneError(R"({"objects": [{"name": "A", "layer": 4294967296}]})"); },
          "'A', layer: the number 4294967296 is out of range"},
         {"a position beyond float",
          [] { return SceneError(R"({"objects": [{"name": "A", "position": [1e300, 0, 0]}]})"); },

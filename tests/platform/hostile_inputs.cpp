@@ -57,8 +57,10 @@ TEST(HostileInputs, DecodersRefuseWhatTheirHeadersCannotBackWithoutAllocatingFor
              return error;
          },
          "it declares 4096 x 4096 pixels, more than its 59 bytes can hold"},
-        {"a zip entry declaring 0xFFFFFFF0 bytes", [] { return ZipEntryError("zip/entry-declares-0xFFFFFFF0.zip"); },
-         "cannot read templates/A.template.json in entry-declares-0xFFFFFFF0.zip: it declares 4294967280 bytes"},
+        {"a zip entry declaring 0xFFFFFFF0 bytes",
+         [] { return ZipEntryError("zip/entry-declares-0xFFFFFFF0.zip"); },
+         "cannot read templates/A.template.json in entry-declares-0xFFFFFFF0.zip: it declares 4294967280 "
+         "bytes"},
         {"a zip64 entry declaring 1 TiB", [] { return ZipEntryError("zip/zip64-entry-declares-1TiB.zip"); },
          "it declares 1099511627776 bytes, more than the bundle can hold"},
         {"an empty dataset file",
@@ -96,7 +98,8 @@ TEST(HostileInputs, APhraseTableNumberBeyondDoubleIsOneLoggedError) {
     Localization::Instance().SetTablesFolder(dir.path);
     auto from = engine::Log::NextSequence();
     EXPECT_FALSE(Localization::Instance().GetTranslation("Hello"));
-    EXPECT_TRUE(engine::Log::Contains("English.json:1:15: broken JSON: number overflow parsing '1e400'", from));
+    EXPECT_TRUE(
+        engine::Log::Contains("English.json:1:15: broken JSON: number overflow parsing '1e400'", from));
     Localization::Reset();
 }
 

@@ -66,9 +66,8 @@ struct Nearest {
 #define QUORREL_POPCNT_CLONES __attribute__((target_clones("popcnt", "default")))
 #endif
 template <typename Entry>
-QUORREL_POPCNT_CLONES void ScanProbes(const Probe* probes, int tables,
-                                                                    int keyBits, const char* skip,
-                                                                    std::size_t skipSize, Nearest& nearest) {
+QUORREL_POPCNT_CLONES void ScanProbes(const Probe* probes, int tables, int keyBits, const char* skip,
+                                      std::size_t skipSize, Nearest& nearest) {
     for (int t = 0; t < tables; ++t) {
         const Probe& p = probes[t];
         const Entry* entries = static_cast<const Entry*>(p.entries);
