@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "app/DataAsset.h"
+#include "engine/scene/JsonText.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/storage/Paths.h"
 
 const ImageTargetData::Item* ImageTargetData::Find(const std::string& imagetargetname) const {
@@ -23,9 +25,13 @@ bool ReadFromAssets(const std::string& name, ImageTargetTable& v, engine::LoadCo
     const auto file = std::filesystem::path(engine::Paths::AssetsPath()) / relative;
     auto text = engine::ReadFile(file);
     if (!text) return ctx.Fail(ctx.Where() + ": cannot read the card table " + file.string());
-    auto json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded())
-        return ctx.Fail(ctx.Where() + ": the card table " + file.string() + " is not valid JSON");
+    engine::JsonTextError broken;
+    auto parsed = engine::ParseJsonText(*text, broken);
+    if (!parsed)
+        return ctx.Fail(ctx.Where() + ": the card table " + file.string() + ":" +
+                        engine::DescribePosition(*text, broken.byte) +
+                        " is not valid JSON: " + broken.reason);
+    nlohmann::json json = std::move(*parsed);
     ImageTargetData table;
     engine::LoadContext inner;
     inner.file = file.string();

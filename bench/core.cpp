@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/reflect/Registry.h"
@@ -87,6 +88,32 @@ void RoutineResumes(benchmark::State& state) {
     state.counters["allocs_per_frame"] = double(g_allocations.load() - before) / double(frames);
 }
 BENCHMARK(RoutineResumes)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Destroying a tree whose components each run a routine: the cost per component stays flat as their
+// number grows (each stops only its own routines).
+void DestroyRoutineOwners(benchmark::State& state) {
+    const int n = int(state.range(0));
+    std::unique_ptr<Engine> e;
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.reset();
+        e = std::make_unique<Engine>();
+        SceneObject* root = e->CreateObject("root");
+        for (int i = 0; i < n; ++i) {
+            auto* o = e->CreateObject("o");
+            o->SetParent(root);
+            auto* w = o->AddComponent<Waiter>();
+            w->StartRoutine(w->Loop());
+        }
+        e->Frame();
+        state.ResumeTiming();
+        e->Destroy(root);
+        e->Frame();
+    }
+    state.counters["s_per_component"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(DestroyRoutineOwners)->Arg(4000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 std::string GenerateScene(int objects) {
     std::string s = "{\"objects\": [";

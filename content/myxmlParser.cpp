@@ -70,6 +70,18 @@ void myxmlParser::Reset() {
     sceneType.clear();
 }
 
+std::unique_ptr<pugi::xml_document> myxmlParser::ParseIndex(std::string_view text, std::string& error) {
+    // No DTD is read and no entity beyond the XML built-ins is expanded.
+    auto doc = std::make_unique<pugi::xml_document>();
+    pugi::xml_parse_result parsed =
+        doc->load_buffer(text.data(), text.size(), pugi::parse_default & ~pugi::parse_doctype);
+    if (!parsed) {
+        error = fmt::format("{} (at byte {})", parsed.description(), parsed.offset);
+        return nullptr;
+    }
+    return doc;
+}
+
 bool myxmlParser::ReadEntries(const std::string& product, std::string& error, int& matches) {
     for (pugi::xml_node buttons : xmlDoc->child("DataCollection").children("ButtonsData")) {
         for (pugi::xml_node entry : buttons.children()) {
@@ -129,13 +141,10 @@ engine::Routine myxmlParser::ReadIndex() {
 
     if (request) {
         if (!xmlDoc) {
-            // No DTD is read and no entity beyond the XML built-ins is expanded.
-            auto doc = std::make_unique<pugi::xml_document>();
-            pugi::xml_parse_result parsed = doc->load_buffer(request->Text().data(), request->Text().size(),
-                                                             pugi::parse_default & ~pugi::parse_doctype);
-            if (!parsed) {
-                engine::Log::Errorf("The content index {} is not XML: {} (at byte {})", IndexUrl(),
-                                    parsed.description(), parsed.offset);
+            std::string problem;
+            auto doc = ParseIndex(request->Text(), problem);
+            if (!doc) {
+                engine::Log::Errorf("The content index {} is not XML: {}", IndexUrl(), problem);
                 lastError = "the content index is not XML";
                 object().SetActive(false);
                 co_return;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -37,10 +38,12 @@ class myxmlParser : public engine::Component {
     // Why the last read gave nothing ("" when it did not fail).
     std::string lastError;
 
-  private:
-    engine::Routine ReadIndex();
-    // Walks the document for `product`; false with `error` at the first missing or malformed element.
+    // The index's text as a document; null with `error` set when it is not XML.
+    static std::unique_ptr<pugi::xml_document> ParseIndex(std::string_view text, std::string& error);
+    // Walks xmlDoc for `product`; false with `error` at the first missing or malformed element.
     bool ReadEntries(const std::string& product, std::string& error, int& matches);
 
+  private:
+    engine::Routine ReadIndex();
     void Reset();
 };

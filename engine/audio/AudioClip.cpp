@@ -42,8 +42,20 @@ std::shared_ptr<AudioClip> ReadOpened(SNDFILE* file, const SF_INFO& info, std::s
     clip->name = std::move(name);
     clip->channels = info.channels;
     clip->frequency = info.samplerate;
-    clip->samples.resize(std::size_t(info.frames) * std::size_t(info.channels));
-    sf_count_t got = sf_readf_float(file, clip->samples.data(), info.frames);
+    // The frame count is the header's claim: a few hundred bytes may declare a gigabyte. Memory grows
+    // with what actually decodes, a block at a time.
+    const std::size_t channels = std::size_t(info.channels);
+    const sf_count_t kBlockFrames = std::max<sf_count_t>(1, (1 << 18) / info.channels);
+    clip->samples.reserve(std::size_t(std::min<sf_count_t>(info.frames, kBlockFrames)) * channels);
+    sf_count_t got = 0;
+    while (got < info.frames) {
+        sf_count_t want = std::min(kBlockFrames, info.frames - got);
+        clip->samples.resize(std::size_t(got + want) * channels);
+        sf_count_t read = sf_readf_float(file, clip->samples.data() + std::size_t(got) * channels, want);
+        if (read > 0) got += read;
+        if (read < want || sf_error(file) != SF_ERR_NO_ERROR) break;
+    }
+    clip->samples.resize(std::size_t(got) * channels);
     if (sf_error(file) != SF_ERR_NO_ERROR) {
         Log::Errorf("Audio clip {}: corrupt ({})", what, sf_strerror(file));
         return nullptr;
@@ -56,8 +68,8 @@ std::shared_ptr<AudioClip> ReadOpened(SNDFILE* file, const SF_INFO& info, std::s
         // A short file (a cut-off download) plays what it has rather than silence at the end.
         Log::Warningf("Audio clip {}: ends early, {} of {} frames read", what, static_cast<long long>(got),
                       static_cast<long long>(info.frames));
-        clip->samples.resize(std::size_t(got) * std::size_t(info.channels));
     }
+    clip->samples.shrink_to_fit();
     return clip;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/log/Log.h"
+#include "engine/scene/JsonText.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/Resources.h"
@@ -46,17 +47,13 @@ std::shared_ptr<AudioMixer> AudioMixer::Load(std::string_view resourcePath) {
 }
 
 std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, std::string name, std::string& error) {
-    Json j;
-    try {
-        j = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        auto colon =
-            what.find(": ", what.find("parse error") == std::string::npos ? 0 : what.find("parse error"));
-        std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
-        error = name + ":" + DescribePosition(text, e.byte) + ": broken JSON: " + reason;
+    JsonTextError broken;
+    auto parsed = ParseJsonText(text, broken);
+    if (!parsed) {
+        error = name + ":" + DescribePosition(text, broken.byte) + ": broken JSON: " + broken.reason;
         return nullptr;
     }
+    Json j = std::move(*parsed);
     auto exposed = j.is_object() ? j.find("exposed") : j.end();
     if (!j.is_object() || exposed == j.end() || !exposed->is_object()) {
         error = name + ": expected {\"exposed\": {\"Parameter\": dB, ...}}";
@@ -64,7 +61,7 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, std::string
     }
     std::map<std::string, float> defaults;
     for (auto it = exposed->begin(); it != exposed->end(); ++it) {
-        if (!it->is_number()) {
+        if (!it->is_number() || std::fabs(it->get<double>()) > 1e6) {
             error = name + ": exposed parameter \"" + it.key() + "\" must be a number of decibels, found " +
                     JsonKind(*it);
             return nullptr;

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "engine/log/Log.h"
+#include "engine/scene/JsonText.h"
 
 namespace engine {
 namespace {
@@ -199,15 +200,15 @@ std::string Settings::Load(const std::string& requestedPath, bool required) {
     if (in.bad()) return fail(fmt::format("{}: cannot read settings file: {}", path, std::strerror(errno)));
     const std::string text = buffer.str();
 
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const nlohmann::json::parse_error& e) {
-        // e.byte counts the characters read, the offending one included.
-        Position p = PositionOf(text, e.byte > 0 ? e.byte - 1 : 0);
+    JsonTextError broken;
+    auto parsed = ParseJsonText(text, broken, /*allowComments=*/true);
+    if (!parsed) {
+        // The byte counts the characters read, the offending one included.
+        Position p = PositionOf(text, broken.byte > 0 ? broken.byte - 1 : 0);
         return fail(
-            fmt::format("{}:{}:{}: malformed JSON: {}", path, p.line, p.column, ParseProblem(e.what())));
+            fmt::format("{}:{}:{}: malformed JSON: {}", path, p.line, p.column, ParseProblem(broken.reason)));
     }
+    nlohmann::json doc = std::move(*parsed);
     if (!doc.is_object())
         return fail(
             fmt::format("{}:1:1: settings must be a JSON object of dotted keys, like "

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -84,7 +85,7 @@ private:
     bool destroyed_ = false;
     std::uint8_t callbacks_ = 0;
     int updateSlot_ = -1, fixedSlot_ = -1, lateSlot_ = -1, startSlot_ = -1;
-    int routineCount_ = 0;
+    std::vector<RoutineRecord*> routines_;  // this component's running routines, in no order
 };
 
 }  // namespace engine

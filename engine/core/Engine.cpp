@@ -414,7 +414,8 @@ RoutineId Engine::StartRoutine(Component& owner, Routine routine) {
     rec->outer.promise().record = rec;
     rec->slot = routines_.size();
     routines_.push_back(rec);
-    ++owner.routineCount_;
+    rec->ownerSlot = owner.routines_.size();
+    owner.routines_.push_back(rec);
     ++liveRoutines_;
     RoutineId id = rec->id;
     Resume(*rec);
@@ -438,7 +439,12 @@ void Engine::FinishRecord(RoutineRecord*& slot) {
     if (!r) return;
     routines_[r->slot] = nullptr;
     slot = nullptr;
-    if (r->owner) --r->owner->routineCount_;
+    if (Component* owner = r->owner) {
+        auto& mine = owner->routines_;
+        mine[r->ownerSlot] = mine.back();
+        mine[r->ownerSlot]->ownerSlot = r->ownerSlot;
+        mine.pop_back();
+    }
     --liveRoutines_;
     auto h = r->outer;
     delete r;
@@ -446,23 +452,26 @@ void Engine::FinishRecord(RoutineRecord*& slot) {
 }
 
 void Engine::StopRoutine(Component& owner, RoutineId id) {
-    if (id == 0 || owner.routineCount_ == 0) return;
-    for (std::size_t i = 0; i < routines_.size(); ++i) {
-        RoutineRecord* r = routines_[i];
-        if (!r || r->id != id || r->owner != &owner) continue;
+    if (id == 0) return;
+    for (RoutineRecord* r : owner.routines_) {
+        if (r->id != id) continue;
         if (r->running) r->stopRequested = true;
-        else FinishRecord(routines_[i]);
+        else
+            FinishRecord(routines_[r->slot]);
         return;
     }
 }
 
 void Engine::StopAllRoutines(Component& owner) {
-    if (owner.routineCount_ == 0) return;
-    for (std::size_t i = 0; i < routines_.size() && owner.routineCount_ > 0; ++i) {
-        RoutineRecord* r = routines_[i];
-        if (!r || r->owner != &owner) continue;
+    // From the back: finishing one moves the last into its place, which has been seen already. Ending a
+    // routine runs its destructors, which may stop others of the same owner, hence the bound check.
+    auto& mine = owner.routines_;
+    for (std::size_t i = mine.size(); i-- > 0;) {
+        if (i >= mine.size()) continue;
+        RoutineRecord* r = mine[i];
         if (r->running) r->stopRequested = true;
-        else FinishRecord(routines_[i]);
+        else
+            FinishRecord(routines_[r->slot]);
     }
 }
 

@@ -81,7 +81,8 @@ enum class WaitKind : std::uint8_t { None, NextFrame, Seconds, RealSeconds, EndO
 
 struct RoutineRecord {
     RoutineId id = 0;
-    std::size_t slot = 0;  // index in the scheduler's list
+    std::size_t slot = 0;       // index in the scheduler's list
+    std::size_t ownerSlot = 0;  // index in the owner's own list, so stopping its routines needs no scan
     Component* owner = nullptr;
     Engine* engine = nullptr;
     Routine::Handle outer;

@@ -24,6 +24,8 @@ bool ReadFloats(const Json& j, float* out, int n, LoadContext& ctx, const char* 
     if (!j.is_array() || int(j.size()) != n) return ctx.Fail(ctx.Where() + ": expected " + what + ", found " + JsonKind(j));
     for (int i = 0; i < n; ++i) {
         if (!j[i].is_number()) return ctx.Fail(ctx.Where() + ": expected " + what + ", found " + JsonKind(j[i]) + " inside");
+        if (!FitsFloat(j[i].get<double>()))
+            return ctx.Fail(ctx.Where() + ": " + JsonKind(j[i]) + " is out of range");
         out[i] = j[i].get<float>();
     }
     return true;

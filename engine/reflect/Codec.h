@@ -2,10 +2,13 @@
 // How one C++ value type is read from and written to the engine's JSON files. Specialise
 // engine::Codec<T> for a new type; records with `static void Describe(Schema<R>&)` and every type
 // listed here work without one. Read returns false after ctx.Fail(...) with a message.
-#include <nlohmann/json.hpp>
-
+#include <cerrno>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -42,35 +45,77 @@ struct Codec<bool> {
     static Json Write(const bool& v) { return v; }
 };
 
+// Whether a number read from a file can become a T without leaving T's range (which is undefined for
+// a floating-point source and silently wraps for a whole one).
+template <typename T>
+bool FitsInteger(long long n) {
+    return n >= (long long)std::numeric_limits<T>::min() &&
+           (std::is_unsigned_v<T> ? (unsigned long long)n <= (unsigned long long)std::numeric_limits<T>::max()
+                                  : n <= (long long)std::numeric_limits<T>::max());
+}
+inline bool FitsFloat(double d) {
+    return !std::isfinite(d) || std::fabs(d) <= double(std::numeric_limits<float>::max());
+}
+
 template <typename T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static bool Read(const Json& j, T& v, LoadContext& ctx) {
-        if (j.is_number_integer() || j.is_number_unsigned()) v = T(j.get<long long>());
-        else if (j.is_number_float() && double(j.get<double>()) == double((long long)j.get<double>())) v = T(j.get<double>());
-        else if (j.is_boolean()) v = j.get<bool>() ? 1 : 0;
-        else if (j.is_string()) {
+        if (j.is_number_unsigned()) {
+            auto n = j.get<unsigned long long>();
+            if (n > (unsigned long long)std::numeric_limits<T>::max()) return OutOfRange(j, ctx);
+            v = T(n);
+        } else if (j.is_number_integer()) {
+            auto n = j.get<long long>();
+            if (!FitsInteger<T>(n)) return OutOfRange(j, ctx);
+            v = T(n);
+        } else if (j.is_number_float()) {
+            double d = j.get<double>();
+            // 2^63 is the first double past long long; a whole double below it converts exactly.
+            if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0) || d != double((long long)d))
+                return ctx.Fail(ctx.Where() + ": expected a whole number, found " + JsonKind(j));
+            if (!FitsInteger<T>((long long)d)) return OutOfRange(j, ctx);
+            v = T((long long)d);
+        } else if (j.is_boolean()) {
+            v = j.get<bool>() ? 1 : 0;
+        } else if (j.is_string()) {
             const auto& s = j.get_ref<const std::string&>();
             char* end = nullptr;
+            errno = 0;
             long long parsed = std::strtoll(s.c_str(), &end, 10);
             if (s.empty() || *end) return ctx.Fail(ctx.Where() + ": expected a whole number, found \"" + s + "\"");
+            if (errno == ERANGE || !FitsInteger<T>(parsed)) return OutOfRange(j, ctx);
             v = T(parsed);
-        } else return ctx.Fail(ctx.Where() + ": expected a whole number, found " + JsonKind(j));
+        } else
+            return ctx.Fail(ctx.Where() + ": expected a whole number, found " + JsonKind(j));
         return true;
     }
     static Json Write(const T& v) { return v; }
+
+  private:
+    static bool OutOfRange(const Json& j, LoadContext& ctx) {
+        return ctx.Fail(ctx.Where() + ": " + JsonKind(j) + " is out of range (" +
+                        std::to_string(std::numeric_limits<T>::min()) + " to " +
+                        std::to_string(std::numeric_limits<T>::max()) + ")");
+    }
 };
 
 template <typename T>
 struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static bool Read(const Json& j, T& v, LoadContext& ctx) {
-        if (j.is_number()) v = T(j.get<double>());
-        else if (j.is_string()) {
+        if (j.is_number()) {
+            if (sizeof(T) < sizeof(double) && !FitsFloat(j.get<double>()))
+                return ctx.Fail(ctx.Where() + ": " + JsonKind(j) + " is out of range");
+            v = T(j.get<double>());
+        } else if (j.is_string()) {
             const auto& s = j.get_ref<const std::string&>();
             char* end = nullptr;
             double parsed = std::strtod(s.c_str(), &end);
             if (s.empty() || *end) return ctx.Fail(ctx.Where() + ": expected a number, found \"" + s + "\"");
+            if (sizeof(T) < sizeof(double) && !FitsFloat(parsed))
+                return ctx.Fail(ctx.Where() + ": \"" + s + "\" is out of range");
             v = T(parsed);
-        } else return ctx.Fail(ctx.Where() + ": expected a number, found " + JsonKind(j));
+        } else
+            return ctx.Fail(ctx.Where() + ": expected a number, found " + JsonKind(j));
         return true;
     }
     static Json Write(const T& v) { return v; }

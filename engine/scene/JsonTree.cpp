@@ -126,7 +126,7 @@ private:
 
 namespace {
 
-// simdjson nests at most 1024 deep (its default), so recursion is bounded here and in Walk.
+// Parse refuses nesting deeper than kMaxJsonDepth first, so recursion is bounded here and in Walk.
 void Measure(simdjson::dom::element e, std::size_t& nodes, std::size_t& chars) {
     using simdjson::dom::element_type;
     ++nodes;
@@ -229,10 +229,15 @@ std::optional<JsonTree> JsonTree::Parse(std::string_view text, Error& error) {
         error = {0, "the text is too large (4 GiB or more)"};
         return std::nullopt;
     }
+    if (auto deep = FindTooDeepNesting(text)) {
+        error = TooDeepError(*deep);
+        return std::nullopt;
+    }
     {
         simdjson::dom::parser parser;
         simdjson::dom::element root;
-        if (parser.parse(text.data(), text.size()).get(root) == simdjson::SUCCESS) {
+        // An empty text may have no data pointer at all, which simdjson copies from regardless.
+        if (!text.empty() && parser.parse(text.data(), text.size()).get(root) == simdjson::SUCCESS) {
             // Sized exactly: a large scene's tree is megabytes, better not copied while it grows.
             std::size_t nodes = 0, chars = 0;
             Measure(root, nodes, chars);

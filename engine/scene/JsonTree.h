@@ -7,15 +7,16 @@
 // by key with the last of equal keys winning, whole numbers that are not negative are unsigned, and a
 // value given to a codec becomes the nlohmann::json it would have been. simdjson parses the text (a
 // megabyte in about a millisecond); whatever it declines (a byte order mark, whole numbers beyond 64
-// bits, nesting deeper than 1024, text after a NUL byte, broken JSON) is parsed again by
-// nlohmann::json, which has the last word and words the error.
+// bits, text after a NUL byte, broken JSON) is parsed again by nlohmann::json, which has the last word
+// and words the error. Nesting deeper than kMaxJsonDepth is refused before either parser runs.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "engine/scene/JsonText.h"
 
 namespace engine {
 
@@ -23,10 +24,7 @@ class JsonTree {
 public:
     enum class Kind : std::uint8_t { Null, Boolean, Integer, Unsigned, Float, String, Array, Object };
     class Value;
-    struct Error {
-        std::size_t byte = 0;  // as nlohmann::json counts it: one past the offending character
-        std::string reason;    // nlohmann::json's message without its "[json.exception...]" prefix
-    };
+    using Error = JsonTextError;
 
     // nullopt with `error` set when the text is not JSON.
     static std::optional<JsonTree> Parse(std::string_view text, Error& error);

@@ -1,5 +1,6 @@
 #include "engine/scene/SceneFile.h"
 
+#include <climits>
 #include <fstream>
 #include <iterator>
 
@@ -47,8 +48,15 @@ private:
 
 // [x, y, z] of plain numbers, read as Codec<Vec3> reads them; anything else goes to the codec itself,
 // which words the error.
+bool IsFloat(Value v) {
+    return v.isNumber() && FitsFloat(v.number<double>());
+}
 bool IsThreeNumbers(Value v) {
-    return v.isArray() && v.size() == 3 && v[0].isNumber() && v[1].isNumber() && v[2].isNumber();
+    return v.isArray() && v.size() == 3 && IsFloat(v[0]) && IsFloat(v[1]) && IsFloat(v[2]);
+}
+bool IsInt(Value v) {
+    if (v.kind() == JsonTree::Kind::Integer) return FitsInteger<int>(v.number<std::int64_t>());
+    return v.kind() == JsonTree::Kind::Unsigned && v.number<std::uint64_t>() <= unsigned(INT_MAX);
 }
 Vec3 ThreeNumbers(Value v) {
     return Vec3(v[0].number<float>(), v[1].number<float>(), v[2].number<float>());
@@ -59,101 +67,109 @@ Vec3 ThreeNumbers(Value v) {
 // Builds trees without lifecycle calls; a friend of SceneObject.
 class SceneBuilder {
 public:
-    SceneBuilder(Engine& engine, LoadContext& ctx) : engine_(engine), ctx_(ctx) {}
+  // Deeper trees are refused rather than built by ever deeper recursion.
+  static constexpr int kMaxObjectDepth = kMaxJsonDepth / 2;
 
-    std::unique_ptr<SceneObject> Build(Value entry, SceneObject* parent) {
-        if (!entry.isObject()) {
-            ctx_.Fail(ctx_.Where() + ": expected an object, found " + JsonKind(entry.ToJson()));
-            return nullptr;
-        }
-        static const std::string kDefaultName = "New Game Object";
-        std::string_view name = kDefaultName;
-        Value components, children;
-        // Members come sorted by key, so "name" is found before the loop needs it.
-        if (Value n = entry.Find("name")) {
-            if (!n.isString()) {
-                ctx_.Fail(ctx_.Where() + ": \"name\" must be a text");
-                return nullptr;
-            }
-            name = n.text();
-        }
-        LoadScope named(ctx_, "'", name, "'");
-        auto obj = std::make_unique<SceneObject>(engine_, std::string(name));
-        obj->parent_ = parent;
-        Transform& t = obj->transform();
-        for (std::size_t i = 0; i < entry.size(); ++i) {
-            std::string_view k = entry.key(i);
-            Value v = entry.value(i);
-            if (k == "name") continue;
-            if (k == "components") {
-                components = v;
-                continue;
-            }
-            if (k == "children") {
-                children = v;
-                continue;
-            }
-            LoadScope at(ctx_, "", k);
-            bool ok = true;
-            if (k == "tag") {
-                if (v.isString())
-                    obj->tag_.assign(v.text());
-                else
-                    ok = ReadSlow(v, obj->tag_);
-            } else if (k == "layer") {
-                if (v.isWholeNumber())
-                    obj->layer_ = int(v.number<long long>());
-                else
-                    ok = ReadSlow(v, obj->layer_);
-            } else if (k == "active") {
-                if (v.isBoolean())
-                    obj->activeSelf_ = v.boolean();
-                else
-                    ok = ReadSlow(v, obj->activeSelf_);
-            } else if (k == "position") {
-                if (IsThreeNumbers(v))
-                    t.localPosition = ThreeNumbers(v);
-                else
-                    ok = ReadSlow(v, t.localPosition);
-            } else if (k == "rotation") {
-                if (IsThreeNumbers(v))
-                    t.localRotation = QuatFromEuler(ThreeNumbers(v));
-                else
-                    ok = ReadSlow(v, t.localRotation);
-            } else if (k == "scale") {
-                if (IsThreeNumbers(v))
-                    t.localScale = ThreeNumbers(v);
-                else
-                    ok = ReadSlow(v, t.localScale);
-            } else {
-                ok = ctx_.Fail(ctx_.Where() + ": unknown key");
-            }
-            if (!ok) return nullptr;
-        }
-        if (components) {
-            if (!components.isArray()) {
-                ctx_.Fail(ctx_.Where() + ": \"components\" must be a list");
-                return nullptr;
-            }
-            obj->components_.reserve(components.size());
-            for (std::size_t i = 0; i < components.size(); ++i)
-                if (!BuildComponent(components[i], *obj, i)) return nullptr;
-        }
-        if (children) {
-            if (!children.isArray()) {
-                ctx_.Fail(ctx_.Where() + ": \"children\" must be a list");
-                return nullptr;
-            }
-            obj->children_.reserve(children.size());
-            for (std::size_t i = 0; i < children.size(); ++i) {
-                LoadScope at(ctx_, "", "children", "", long(i));
-                auto child = Build(children[i], obj.get());
-                if (!child) return nullptr;
-                obj->children_.push_back(std::move(child));
-            }
-        }
-        return obj;
-    }
+  SceneBuilder(Engine& engine, LoadContext& ctx) : engine_(engine), ctx_(ctx) {}
+
+  std::unique_ptr<SceneObject> Build(Value entry, SceneObject* parent, int depth = 1) {
+      if (depth > kMaxObjectDepth) {
+          ctx_.Fail(ctx_.Where() + ": objects nested deeper than " + std::to_string(kMaxObjectDepth) +
+                    " levels");
+          return nullptr;
+      }
+      if (!entry.isObject()) {
+          ctx_.Fail(ctx_.Where() + ": expected an object, found " + JsonKind(entry.ToJson()));
+          return nullptr;
+      }
+      static const std::string kDefaultName = "New Game Object";
+      std::string_view name = kDefaultName;
+      Value components, children;
+      // Members come sorted by key, so "name" is found before the loop needs it.
+      if (Value n = entry.Find("name")) {
+          if (!n.isString()) {
+              ctx_.Fail(ctx_.Where() + ": \"name\" must be a text");
+              return nullptr;
+          }
+          name = n.text();
+      }
+      LoadScope named(ctx_, "'", name, "'");
+      auto obj = std::make_unique<SceneObject>(engine_, std::string(name));
+      obj->parent_ = parent;
+      Transform& t = obj->transform();
+      for (std::size_t i = 0; i < entry.size(); ++i) {
+          std::string_view k = entry.key(i);
+          Value v = entry.value(i);
+          if (k == "name") continue;
+          if (k == "components") {
+              components = v;
+              continue;
+          }
+          if (k == "children") {
+              children = v;
+              continue;
+          }
+          LoadScope at(ctx_, "", k);
+          bool ok = true;
+          if (k == "tag") {
+              if (v.isString())
+                  obj->tag_.assign(v.text());
+              else
+                  ok = ReadSlow(v, obj->tag_);
+          } else if (k == "layer") {
+              if (IsInt(v))
+                  obj->layer_ = int(v.number<std::int64_t>());
+              else
+                  ok = ReadSlow(v, obj->layer_);
+          } else if (k == "active") {
+              if (v.isBoolean())
+                  obj->activeSelf_ = v.boolean();
+              else
+                  ok = ReadSlow(v, obj->activeSelf_);
+          } else if (k == "position") {
+              if (IsThreeNumbers(v))
+                  t.localPosition = ThreeNumbers(v);
+              else
+                  ok = ReadSlow(v, t.localPosition);
+          } else if (k == "rotation") {
+              if (IsThreeNumbers(v))
+                  t.localRotation = QuatFromEuler(ThreeNumbers(v));
+              else
+                  ok = ReadSlow(v, t.localRotation);
+          } else if (k == "scale") {
+              if (IsThreeNumbers(v))
+                  t.localScale = ThreeNumbers(v);
+              else
+                  ok = ReadSlow(v, t.localScale);
+          } else {
+              ok = ctx_.Fail(ctx_.Where() + ": unknown key");
+          }
+          if (!ok) return nullptr;
+      }
+      if (components) {
+          if (!components.isArray()) {
+              ctx_.Fail(ctx_.Where() + ": \"components\" must be a list");
+              return nullptr;
+          }
+          obj->components_.reserve(components.size());
+          for (std::size_t i = 0; i < components.size(); ++i)
+              if (!BuildComponent(components[i], *obj, i)) return nullptr;
+      }
+      if (children) {
+          if (!children.isArray()) {
+              ctx_.Fail(ctx_.Where() + ": \"children\" must be a list");
+              return nullptr;
+          }
+          obj->children_.reserve(children.size());
+          for (std::size_t i = 0; i < children.size(); ++i) {
+              LoadScope at(ctx_, "", "children", "", long(i));
+              auto child = Build(children[i], obj.get(), depth + 1);
+              if (!child) return nullptr;
+              obj->children_.push_back(std::move(child));
+          }
+      }
+      return obj;
+  }
 
 private:
     template <typename T>

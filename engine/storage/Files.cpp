@@ -1,6 +1,7 @@
 #include "engine/storage/Files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +73,47 @@ std::optional<Buffer> ReadWhole(const fs::path& file) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pid in "<name>.tmp-<pid>-<n>", or 0 when the name is not one of a writer's temporaries.
+int TemporaryOwner(std::string_view name) {
+    auto at = name.rfind(".tmp-");
+    if (at == std::string_view::npos || at == 0) return 0;
+    std::string_view rest = name.substr(at + 5);
+    auto dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return 0;
+    auto digits = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)) || dash > 9) return 0;
+    return std::stoi(std::string(rest.substr(0, dash)));
+}
+
+bool ProcessIsGone(int pid) {
+    return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+int SweepStaleTemporaries(const fs::path& folder) {
+    int removed = 0;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code statusError;
+        if (!it->is_regular_file(statusError) || it->is_symlink(statusError)) continue;
+        int pid = TemporaryOwner(it->path().filename().string());
+        if (pid <= 0 || !ProcessIsGone(pid)) continue;
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError)) {
+            ++removed;
+            Log::Infof("Files: removed {}, left over by a writer that ended before finishing it",
+                       it->path().string());
+        }
+    }
+    return removed;
+}
 
 bool AtomicFileWriter::Open(const fs::path& file, std::string& error, const fs::path& tempFolder, std::string_view tag) {
     Discard();

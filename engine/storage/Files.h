@@ -51,6 +51,12 @@ class AtomicFileWriter {
     int fd_ = -1;
 };
 
+// Removes what writers of processes that are gone left under `folder` and its subfolders: regular files
+// named "<name>.tmp-<pid>-<n>" whose pid runs no process (a crash or a kill between writing and
+// renaming). A temporary of this process or of any live one is kept, whatever its age; symbolic links
+// are not followed. Returns how many were removed; each is logged.
+int SweepStaleTemporaries(const std::filesystem::path& folder);
+
 // nullopt when the file cannot be read. A file that does not exist is not logged (callers probe for
 // optional files); every other failure is.
 std::optional<std::string> ReadFile(const std::filesystem::path& file);

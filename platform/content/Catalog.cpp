@@ -6,6 +6,8 @@
 #include <cctype>
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/JsonText.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/storage/Files.h"
 
 namespace platform {
@@ -79,8 +81,15 @@ std::optional<AssetKind> AssetKindFromName(std::string_view name) {
 }
 
 std::optional<Catalog> Catalog::Parse(std::string_view text, const std::string& source, std::string& error) {
-    Json doc = Json::parse(text, nullptr, false, true);
-    if (doc.is_discarded() || !doc.is_object()) {
+    engine::JsonTextError broken;
+    auto parsed = engine::ParseJsonText(text, broken, /*allowComments=*/true);
+    if (!parsed) {
+        error = fmt::format("{}:{}: not a JSON object: {}", source,
+                            engine::DescribePosition(text, broken.byte), broken.reason);
+        return std::nullopt;
+    }
+    Json doc = std::move(*parsed);
+    if (!doc.is_object()) {
         error = fmt::format("{}: not a JSON object", source);
         return std::nullopt;
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/render/ImageLimits.h"
 #include "engine/ui/Sprite.h"
 
 namespace platform {
@@ -19,7 +20,7 @@ std::uint64_t BigEndian(const unsigned char* p, int bytes) {
 }
 
 // Walks the boxes in [begin, end) of `in` and returns the position and size of the first of `type`.
-bool FindBox(std::ifstream& in, std::uint64_t begin, std::uint64_t end, const char* type, std::uint64_t& at,
+bool FindBox(std::istream& in, std::uint64_t begin, std::uint64_t end, const char* type, std::uint64_t& at,
              std::uint64_t& size, std::uint64_t& header) {
     std::uint64_t pos = begin;
     while (pos + 8 <= end) {
@@ -35,7 +36,8 @@ bool FindBox(std::ifstream& in, std::uint64_t begin, std::uint64_t end, const ch
         } else if (boxSize == 0) {
             boxSize = end - pos;
         }
-        if (boxSize < headerSize || pos + boxSize > end) return false;
+        // Compared as what is left: a 64-bit size near 2^64 would wrap `pos + boxSize` back to the start.
+        if (boxSize < headerSize || boxSize > end - pos) return false;
         if (std::memcmp(head + 4, type, 4) == 0) {
             at = pos;
             size = boxSize;
@@ -56,6 +58,11 @@ std::shared_ptr<Texture> DecodePng(std::span<const std::byte> bytes, const std::
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
         error = fmt::format("{} is not a readable PNG: {}", name, image.message);
+        png_image_free(&image);
+        return nullptr;
+    }
+    if (auto problem = engine::PngSizeProblem(image.width, image.height, bytes.size()); !problem.empty()) {
+        error = fmt::format("{} is not a readable PNG: {}", name, problem);
         png_image_free(&image);
         return nullptr;
     }
@@ -86,6 +93,10 @@ double ReadMp4Duration(const fs::path& file) {
     std::error_code ec;
     auto length = fs::file_size(file, ec);
     if (ec) return 0;
+    return ReadMp4Duration(in, length);
+}
+
+double ReadMp4Duration(std::istream& in, std::uint64_t length) {
     std::uint64_t moov = 0, moovSize = 0, moovHeader = 0;
     if (!FindBox(in, 0, length, "moov", moov, moovSize, moovHeader)) return 0;
     std::uint64_t mvhd = 0, mvhdSize = 0, mvhdHeader = 0;

@@ -3,6 +3,7 @@
 // Templates come as engine::SceneDocument and audio clips as engine::AudioClip.
 #include <cstdint>
 #include <filesystem>
+#include <istream>
 #include <memory>
 #include <span>
 #include <string>
@@ -36,6 +37,7 @@ struct VideoClip {
 
 // The duration of an MP4 (ISO media) file from its "mvhd" box; 0 when the file has none or is unreadable.
 double ReadMp4Duration(const std::filesystem::path& file);
+double ReadMp4Duration(std::istream& in, std::uint64_t length);
 // A clip for a local file or an address: duration from the file when it is local.
 std::shared_ptr<VideoClip> VideoClipFromFile(const std::filesystem::path& file);
 std::shared_ptr<VideoClip> VideoClipFromUrl(const std::string& url, double duration = 0);

@@ -39,26 +39,41 @@ bool ZipBundle::Has(const std::string& entry) const {
 std::optional<std::vector<std::byte>> ZipBundle::Read(const std::string& entry, std::string& error) const {
     zip_stat_t st;
     zip_stat_init(&st);
+    const std::string bundle = file_.filename().string();
     if (zip_stat(Zip(zip_), entry.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-        error = fmt::format("the bundle {} has no entry {}", file_.filename().string(), entry);
+        error = fmt::format("the bundle {} has no entry {}", bundle, entry);
+        return std::nullopt;
+    }
+    // The sizes come from the zip's own directory: refuse what no real entry of this bundle can be
+    // before allocating for it. Deflate expands at most 1032 times; stored entries not at all.
+    std::error_code ec;
+    const std::uint64_t fileBytes = std::filesystem::file_size(file_, ec);
+    const std::uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : fileBytes;
+    if (st.size > kMaxEntryBytes || (!ec && packed > fileBytes) || st.size / 1032 > packed) {
+        error = fmt::format("cannot read {} in {}: it declares {} bytes, more than the bundle can hold",
+                            entry, bundle, st.size);
         return std::nullopt;
     }
     zip_file_t* f = zip_fopen_index(Zip(zip_), st.index, 0);
     if (!f) {
-        error = fmt::format("cannot read {} in {}: {}", entry, file_.filename().string(),
-                            zip_strerror(Zip(zip_)));
+        error = fmt::format("cannot read {} in {}: {}", entry, bundle, zip_strerror(Zip(zip_)));
         return std::nullopt;
     }
     std::vector<std::byte> data(static_cast<std::size_t>(st.size));
     zip_int64_t got = data.empty() ? 0 : zip_fread(f, data.data(), data.size());
-    // A damaged entry shows up as a failed read (the CRC is checked at the end of the entry).
     bool ok = got == static_cast<zip_int64_t>(data.size());
     // One more read reaches the end of the entry, where a damaged one fails its CRC check.
     char extra = 0;
-    if (ok) ok = zip_fread(f, &extra, 1) == 0;
-    if (!ok)
-        error =
-            fmt::format("cannot read {} in {}: {}", entry, file_.filename().string(), zip_file_strerror(f));
+    zip_int64_t more = ok ? zip_fread(f, &extra, 1) : 0;
+    if (!ok || more != 0) {
+        // A short entry is no failure of libzip's, whose message would read "No error".
+        const bool libzipFailed = zip_error_code_zip(zip_file_get_error(f)) != ZIP_ER_OK;
+        error = fmt::format("cannot read {} in {}: {}", entry, bundle,
+                            libzipFailed ? zip_file_strerror(f)
+                            : more > 0   ? "it holds more than it declares"
+                                         : "it holds less than it declares");
+        ok = false;
+    }
     zip_fclose(f);
     if (!ok) return std::nullopt;
     return data;

@@ -2,6 +2,7 @@
 // A content bundle: a zip file read with libzip. Entries are read whole into memory (the assets of a
 // pack are small); names are the zip's own entry names ("templates/Trex.template.json").
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,6 +13,9 @@ namespace platform {
 
 class ZipBundle {
   public:
+    // The largest entry read into memory; larger ones are refused.
+    static constexpr std::uint64_t kMaxEntryBytes = 512ull << 20;
+
     // Null with `error` set when the file is missing or not a zip.
     static std::unique_ptr<ZipBundle> Open(const std::filesystem::path& file, std::string& error);
     ~ZipBundle();

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log/Log.h"
+#include "engine/scene/JsonText.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/Paths.h"
@@ -166,18 +167,14 @@ Localization::Table& Localization::TableOf(const std::string& language) {
         Log::Errorf("Localization: no phrase table for {} ({})", language, file.string());
         return table;
     }
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text->begin(), text->end());
-    } catch (const nlohmann::json::parse_error& e) {
-        std::string what = e.what();
-        auto pos = what.find("parse error");
-        auto colon = what.find(": ", pos == std::string::npos ? 0 : pos);
-        std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
+    engine::JsonTextError broken;
+    auto parsed = engine::ParseJsonText(*text, broken);
+    if (!parsed) {
         Log::Errorf("Localization: phrase table {}:{}: broken JSON: {}", file.string(),
-                    engine::DescribePosition(*text, e.byte), reason);
+                    engine::DescribePosition(*text, broken.byte), broken.reason);
         return table;
     }
+    nlohmann::json j = std::move(*parsed);
     if (!j.is_object()) {
         Log::Errorf("Localization: phrase table {} must be an object of \"term\": \"text\" pairs",
                     file.string());

@@ -5,6 +5,7 @@
 
 #include "engine/config/Settings.h"
 #include "engine/log/Log.h"
+#include "engine/scene/JsonText.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/Paths.h"
 
@@ -39,7 +40,8 @@ void Permissions::Reset() {
 std::vector<std::string> Permissions::RememberedGrants() const {
     auto text = engine::ReadFile(GrantsFile());
     if (!text) return {};
-    auto json = nlohmann::json::parse(*text, nullptr, false);
+    engine::JsonTextError broken;
+    auto json = engine::ParseJsonText(*text, broken).value_or(nlohmann::json());
     std::vector<std::string> out;
     if (!json.is_object() || !json.contains("granted") || !json["granted"].is_array()) {
         engine::Log::Warningf("Permissions: {} is not a permission list; no grant is remembered",

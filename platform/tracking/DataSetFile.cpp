@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 #include <set>
 
+#include "engine/render/ImageLimits.h"
 #include "engine/storage/Files.h"
 #include "platform/tracking/vision/CardFeatures.h"
 
@@ -128,6 +129,7 @@ bool ReadPngSize(std::span<const std::byte> png, int& width, int& height) {
     image.version = PNG_IMAGE_VERSION;
     bool ok = png_image_begin_read_from_memory(&image, png.data(), png.size()) != 0;
     if (ok) {
+        ok = engine::PngSizeProblem(image.width, image.height, png.size()).empty();
         width = int(image.width);
         height = int(image.height);
     }
@@ -174,7 +176,8 @@ std::optional<std::vector<TargetDefinition>> DecodeDat(std::span<const std::byte
         return std::nullopt;
     };
     std::size_t magicPart = std::min(bytes.size(), kMagic.size());
-    if (std::memcmp(bytes.data(), kMagic.data(), magicPart) != 0)
+    // An empty file has no data pointer to compare (memcmp wants one even for no bytes).
+    if (magicPart > 0 && std::memcmp(bytes.data(), kMagic.data(), magicPart) != 0)
         return fail("not a dataset file (it does not start with the dataset magic number)");
     if (bytes.size() < kHeaderBytes + kDigestBytes)
         return fail(fmt::format("truncated: {} bytes, shorter than the smallest dataset file ({} bytes)",

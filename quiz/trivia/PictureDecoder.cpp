@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "engine/render/ImageLimits.h"
 
 namespace Zelvora {
 
@@ -26,10 +27,8 @@ Picture DecodePicture(std::span<const std::byte> bytes, std::string name, std::s
         png_image_free(&image);
         return nullptr;
     }
-    // A header may claim any size; a picture for a quiz screen has no business beyond this.
-    constexpr std::uint64_t kMaxPixels = 64ull * 1024 * 1024;
-    if (std::uint64_t(image.width) * image.height > kMaxPixels) {
-        error = fmt::format("the PNG is too large ({} x {})", image.width, image.height);
+    if (auto problem = engine::PngSizeProblem(image.width, image.height, bytes.size()); !problem.empty()) {
+        error = fmt::format("the PNG is too large: {}", problem);
         png_image_free(&image);
         return nullptr;
     }

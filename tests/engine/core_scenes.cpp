@@ -171,7 +171,7 @@ struct RegisteredForReading {
 // accepted and refused, and the same values, types and key order handed to the codecs.
 TEST(SceneFiles, FieldValuesAreWhatNlohmannJsonReads) {
     const std::string deep =
-        std::string(2000, '[') + std::string(2000, ']');  // deeper than the fast parser goes
+        std::string(500, '[') + std::string(500, ']');  // nearly as deep as a scene file may nest
     for (const std::string& value : std::vector<std::string>{
              "0", "-5", "18446744073709551615", "18446744073709551616", "-9223372036854775809",
              "123456789012345678901234567890", "2.5", "1E2", "1e-400", "0.1", "\"caf\\u00e9 \\ud83d\\ude00\"",

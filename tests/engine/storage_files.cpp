@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -173,6 +174,48 @@ TEST_F(StreamingAssetsTest, RefusesPathsOutsideAndReportsMissingFolders) {
     EXPECT_TRUE(StreamingAssets::ListFiles("nothing").empty());
     EXPECT_EQ(StreamingAssets::Read("datasets/none.xml"), std::nullopt);
     EXPECT_EQ(Log::Since(from).size(), 2u);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A pid that ran a process which has ended (and been reaped).
+int EndedPid() {
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(Files, SweepRemovesOnlyTemporariesOfEndedWriters) {
+    TempDir dir;
+    const int gone = EndedPid();
+    const auto write = [&](const fs::path& file) {
+        fs::create_directories(file.parent_path());
+        ASSERT_TRUE(WriteFileAtomic(file, "x"));
+    };
+    const std::vector<std::string> stale = {"prefs.json.tmp-" + std::to_string(gone) + "-0",
+                                            "content/packs/a.zip.tmp-" + std::to_string(gone) + "-17"};
+    const std::vector<std::string> kept = {
+        "mine.json.tmp-" + std::to_string(::getpid()) + "-3",     // this process is still writing it
+        "parent.json.tmp-" + std::to_string(::getppid()) + "-0",  // a live process
+        "notes.tmp-draft",                                        // not a writer's name
+        ".tmp-" + std::to_string(gone) + "-0",                    // nothing it would replace
+        "a.json.tmp-" + std::to_string(gone) + "-x",
+        "content/a.zip"};
+    for (const auto& name : stale) write(dir.path / name);
+    for (const auto& name : kept) write(dir.path / name);
+    fs::create_directories(dir.path / ("folder.tmp-" + std::to_string(gone) + "-0"));
+
+    EXPECT_EQ(SweepStaleTemporaries(dir.path), int(stale.size()));
+    for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir.path / name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir.path / name)) << name;
+    EXPECT_TRUE(fs::is_directory(dir.path / ("folder.tmp-" + std::to_string(gone) + "-0")));
+    EXPECT_EQ(SweepStaleTemporaries(dir.path / "missing"), 0);
 }
 
 }  // namespace

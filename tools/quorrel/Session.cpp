@@ -8,6 +8,7 @@
 #include "content/Register.h"
 #include "engine/config/Settings.h"
 #include "engine/log/Log.h"
+#include "engine/storage/Files.h"
 #include "engine/storage/Paths.h"
 #include "platform/audio/AudioDevice.h"
 #include "quiz/Register.h"
@@ -46,6 +47,8 @@ std::unique_ptr<Session> Session::Open(const SessionOptions& options, std::strin
         error = "cannot use the data folder " + s->dataFolder_;
         return nullptr;
     }
+    // Before anything writes there: what writers of crashed or killed runs left half-done.
+    engine::SweepStaleTemporaries(s->dataFolder_);
     s->prefs_ = engine::PrefStore::OpenInFolder(s->dataFolder_);
     s->engine_ = std::make_unique<engine::Engine>();
     // The front end is a portrait phone: the text screen, `touch` and the drawn pictures share one layout.

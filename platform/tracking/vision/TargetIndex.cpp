@@ -59,10 +59,15 @@ struct Nearest {
 };
 
 // The inner loop of a query, with every popcount inlined (the ifunc picks the clone once per call).
+// clang multiversions no function templates (the fuzzing build uses it): there the default one serves.
+#if defined(__clang__)
+#define QUORREL_POPCNT_CLONES
+#else
+#define QUORREL_POPCNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#endif
 template <typename Entry>
-__attribute__((target_clones("popcnt", "default"))) void ScanProbes(const Probe* probes, int tables,
-                                                                    int keyBits, const char* skip,
-                                                                    std::size_t skipSize, Nearest& nearest) {
+QUORREL_POPCNT_CLONES void ScanProbes(const Probe* probes, int tables, int keyBits, const char* skip,
+                                      std::size_t skipSize, Nearest& nearest) {
     for (int t = 0; t < tables; ++t) {
         const Probe& p = probes[t];
         const Entry* entries = static_cast<const Entry*>(p.entries);

@@ -1,0 +1,42 @@
+#pragma once
+// What the harnesses share. Each harness is one reader of outside input fed arbitrary bytes; libFuzzer
+// (or the replay program, in the test suite) calls LLVMFuzzerTestOneInput once per input.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/log/Log.h"
+#include "engine/storage/Files.h"
+
+namespace fuzzing {
+
+inline std::string_view Text(const std::uint8_t* data, std::size_t size) {
+    return {reinterpret_cast<const char*>(data), size};
+}
+inline std::span<const std::byte> Bytes(const std::uint8_t* data, std::size_t size) {
+    return {reinterpret_cast<const std::byte*>(data), size};
+}
+
+// Readers that take a path get the input as a file in a folder of this process's own.
+inline std::filesystem::path InputFile(std::string_view name, std::string_view contents) {
+    static const std::filesystem::path folder = [] {
+        auto f = std::filesystem::temp_directory_path() / ("quorrel-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(f);
+        return f;
+    }();
+    auto file = folder / name;
+    engine::WriteFileAtomic(file, contents);
+    return file;
+}
+
+// The log keeps recent messages in memory; drop them so that long runs do not grow.
+inline void Forget() {
+    engine::Log::ClearRecent();
+}
+
+}  // namespace fuzzing
