@@ -2,6 +2,7 @@
 
 #include "engine/reflect/Registry.h"
 #include "quiz/UIRanking.h"
+#include "quiz/chemistry/CardQuiz.h"
 #include "quiz/trivia/Category.h"
 #include "quiz/trivia/CategoryMath.h"
 #include "quiz/trivia/UIFillMirror.h"
@@ -29,6 +30,7 @@
 
 void RegisterQuizComponents() {
     engine::Registry& r = engine::Registry::Instance();
+    ChemistryQuorrel::RegisterCardQuizComponents();
     r.Add<Zelvora::UIRect>("UIRect");
     r.Add<Zelvora::Category>("Category");
     r.Add<Zelvora::CategoryMath>("CategoryMath");
