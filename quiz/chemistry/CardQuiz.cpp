@@ -308,16 +308,19 @@ void InteractiveAR_ImageOnTrack::OnStatusChanged(TrackingStatus, TrackingStatus 
     cardinfo.ElementName = object().name();
     if (Found(current)) {
         Log::Info("Target Found");
-        // Every visible status change reports "found": the card counts once.
-        if (quiz && std::find(quiz->card.begin(), quiz->card.end(), cardinfo) == quiz->card.end())
+        // Every visible status change reports "found": this card counts once.
+        if (quiz && !counted_) {
             quiz->card.push_back(cardinfo);
+            counted_ = true;
+        }
         Show(Atomic, true);
     } else {
         Log::Info("Target Lost");
-        if (quiz) {
+        if (quiz && counted_) {
             auto it = std::find(quiz->card.begin(), quiz->card.end(), cardinfo);
             if (it != quiz->card.end()) quiz->card.erase(it);
         }
+        counted_ = false;
         Show(Atomic, false);
     }
 }

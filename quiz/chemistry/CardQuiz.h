@@ -119,6 +119,9 @@ class InteractiveAR_ImageOnTrack : public platform::TrackingEventHandler {
     int quantity = 1;
     engine::Ref<engine::Text> showQuantity, ElementNum;
     engine::Ref<engine::SceneObject> Atomic, AdjustQuantity, AdjustQuantityPosition;
+
+  private:
+    bool counted_ = false;  // this card's entry is among the quiz's cards in view
 };
 
 // ---- the answer-zone version ----

@@ -1,5 +1,6 @@
 // The AR card quiz: matching the cards in view, the answer zone with its hints, the two-try choice and
 // the confirm version's retries and score.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
@@ -185,6 +186,102 @@ TEST_F(AnswerZoneQuiz, JapaneseUsesTheSecondBank) {
     EXPECT_EQ(quiz->InteractiveARList.front().Quizzes.front().Choices, "水");
     EXPECT_NE(InteractiveAR_Menu::Menu(), nullptr);
     EXPECT_NE(Object("Bank JA"), nullptr) << "a later bank stays alive";
+}
+
+}  // namespace
+
+namespace {
+
+class ConfirmQuiz : public quiztest::QuizTest {
+  protected:
+    InteractiveAR_CameraTrack* quiz = nullptr;
+    std::vector<InteractiveAR_ImageOnTrack*> cards;
+
+    void Open() {
+        testScenes["ConfirmQuiz"] = R"({"objects": [
+          {"name": "Camera", "components": [{"type": "Camera"}]},
+          {"name": "Water", "active": false, "components": [{"type": "MeshRenderer", "shape": "Sphere"}]},
+          {"name": "Bank", "components": [{"type": "InteractiveAR_Menu", "IAR": [
+            {"No": 1, "Question": "Make water", "FinalProduct": "Water", "Card": [
+              {"ElementName": "Hydrogen"}, {"ElementName": "Hydrogen"}, {"ElementName": "Oxygen"}]}]}]},
+          {"name": "QuestionPanel", "children": [{"name": "Question", "components": [{"type": "Text"}]}]},
+          {"name": "Chances", "components": [{"type": "Text"}]},
+          {"name": "Score", "components": [{"type": "Text"}]},
+          {"name": "Panel", "children": [{"name": "RedBox", "active": false}]},
+          {"name": "Spawn"}, {"name": "Models", "active": false}, {"name": "ModelPanel", "active": false},
+          {"name": "ScoreBoard", "active": false}, {"name": "Confirm", "active": false},
+          {"name": "Cards", "children": [
+            {"name": "Hydrogen", "components": [{"type": "InteractiveAR_ImageOnTrack"}]},
+            {"name": "Hydrogen", "components": [{"type": "InteractiveAR_ImageOnTrack"}]},
+            {"name": "Oxygen", "components": [{"type": "InteractiveAR_ImageOnTrack"}]},
+            {"name": "Oxygen", "components": [{"type": "InteractiveAR_ImageOnTrack"}]}]},
+          {"name": "Quiz", "components": [{"type": "InteractiveAR_CameraTrack", "IARMenu": "Bank",
+            "Question": "QuestionPanel/Question", "Chances": "Chances", "Score": "Score", "Panel": "Panel",
+            "RedBox": "Panel/RedBox", "SpawnPoint": "Spawn", "RightAnswer3DModel": "Models",
+            "RightAnswerPanel": "ModelPanel", "ScoreBoard": "ScoreBoard", "ConfirmButton": "Confirm",
+            "Camera": "Camera"}]}]})";
+        StartOn("ConfirmQuiz");
+        e().Frame();
+        quiz = InteractiveAR_CameraTrack::TrackList();
+        ASSERT_NE(quiz, nullptr);
+        for (auto& c : Object("Cards")->children())
+            cards.push_back(c->GetComponent<InteractiveAR_ImageOnTrack>());
+    }
+    void See(int i, bool seen) {
+        cards[std::size_t(i)]->OnStatusChanged(
+            seen ? platform::TrackingStatus::NoPose : platform::TrackingStatus::Tracked,
+            seen ? platform::TrackingStatus::Tracked : platform::TrackingStatus::NoPose);
+        e().Frame();
+    }
+};
+
+TEST_F(ConfirmQuiz, ConfirmShowsWithAsManyCardsAsNeededAndFourWrongConfirmsReveal) {
+    Open();
+    EXPECT_EQ(TextAt("QuestionPanel/Question"), "Make water");
+    EXPECT_EQ(Object("Panel")->childCount(), 4u);  // the template and three red boxes
+    EXPECT_EQ(TextAt("Chances"), "You still have 3 chances.");
+    // Hydrogen, Oxygen, Oxygen: three cards, so the confirm shows; a visible status reported twice
+    // counts the card once.
+    See(0, true);
+    See(0, true);
+    EXPECT_EQ(quiz->card.size(), 1u);
+    See(2, true);
+    See(3, true);
+    EXPECT_EQ(quiz->card.size(), 3u);
+    See(3, false);
+    See(1, true);
+    EXPECT_TRUE(Shown("Confirm"));
+    See(1, false);
+    EXPECT_FALSE(Shown("Confirm"));
+    // Two H cards and nothing else do not make water: keep [H, O] plus a second H missing.
+    See(1, true);
+    quiz->card = {{"Oxygen", 0}, {"Oxygen", 0}, {"Hydrogen", 0}};
+    for (int tries = 3; tries > 0; --tries) {
+        quiz->CheckTrackingButton();
+        e().Frame();
+        EXPECT_EQ(TextAt("Chances"), fmt::format("You still have {} chances.", tries - 1));
+        EXPECT_FALSE(quiz->rightAnswer);
+    }
+    quiz->CheckTrackingButton();  // the fourth: shown all the same, and scored
+    EXPECT_TRUE(quiz->rightAnswer);
+    EXPECT_EQ(quiz->Scoring, 1);
+    EXPECT_TRUE(Shown("Models"));
+    ASSERT_EQ(Object("Models")->childCount(), 1u);
+    EXPECT_EQ(Object("Models")->GetChild(0)->layer(), 5);
+    EXPECT_FALSE(Get<engine::Camera>("Camera")->SeesLayer(engine::LayerMask::NameToLayer("Atomic")));
+    quiz->NextQuestion();
+    EXPECT_EQ(TextAt("Score"), "Score: 1 /10");
+    EXPECT_TRUE(Shown("ScoreBoard"));
+}
+
+TEST_F(ConfirmQuiz, TheRightCardsSolveAtTheFirstConfirm) {
+    Open();
+    See(0, true);
+    See(1, true);
+    See(2, true);
+    quiz->CheckTrackingButton();
+    EXPECT_TRUE(quiz->rightAnswer);
+    EXPECT_EQ(quiz->ConfirmAnswer, 3);
 }
 
 }  // namespace
