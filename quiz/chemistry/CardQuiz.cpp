@@ -56,16 +56,6 @@ void SetHints(engine::Engine& engine, int value) {
         tracking.SetHint(platform::TrackingHint::MaxSimultaneousObjectTargets, value);
 }
 
-void Landscape(engine::Engine& engine) {
-    auto& screen = engine.screen();
-    screen.orientation = engine::ScreenOrientation::LandscapeLeft;
-    screen.autorotateToPortrait = false;
-    screen.autorotateToPortraitUpsideDown = false;
-    screen.autorotateToLandscapeLeft = true;
-    screen.autorotateToLandscapeRight = true;
-    screen.orientation = engine::ScreenOrientation::AutoRotation;
-}
-
 void Paint(const Ref<SceneObject>& button, engine::Color c) {
     if (!button) return;
     if (auto* image = button->GetComponent<engine::Image>()) image->color = c;
@@ -164,7 +154,7 @@ void InteractiveAR_CameraTrack::Awake() {
 
 void InteractiveAR_CameraTrack::Start() {
     if (duplicate_) return;
-    Landscape(engine());
+    SetLandscape(engine());
     rightAnswer = false;
     ConfirmAnswer = 3;
 }
@@ -373,7 +363,7 @@ void InteractiveAR_CameraTrack2::Awake() {
 
 void InteractiveAR_CameraTrack2::Start() {
     if (duplicate_) return;
-    Landscape(engine());
+    SetLandscape(engine());
     rightAns = QuizrightAns = false;
     RightAnsCount = 0;
     chance = 0;

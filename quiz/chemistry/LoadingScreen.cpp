@@ -12,6 +12,16 @@
 
 namespace ChemistryQuorrel {
 
+void SetLandscape(engine::Engine& engine) {
+    auto& screen = engine.screen();
+    screen.orientation = engine::ScreenOrientation::LandscapeLeft;
+    screen.autorotateToPortrait = false;
+    screen.autorotateToPortraitUpsideDown = false;
+    screen.autorotateToLandscapeLeft = true;
+    screen.autorotateToLandscapeRight = true;
+    screen.orientation = engine::ScreenOrientation::AutoRotation;
+}
+
 std::string LoadingLine(float progress) {
     return fmt::format("Loading now please wait ... {} %", int(std::lround(progress * 100)));
 }

@@ -10,11 +10,15 @@
 #include "engine/core/Ref.h"
 
 namespace engine {
+class Engine;
 class Image;
 class Text;
 }  // namespace engine
 
 namespace ChemistryQuorrel {
+
+// The quiz screens are landscape: landscape-left now, then turning between the two landscapes only.
+void SetLandscape(engine::Engine& engine);
 
 // "Loading now please wait ... 45 %".
 std::string LoadingLine(float progress);
