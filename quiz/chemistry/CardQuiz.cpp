@@ -13,6 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selection.h"
@@ -20,7 +21,6 @@
 #include "platform/localisation/Localization.h"
 #include "platform/tracking/TrackingController.h"
 #include "quiz/chemistry/LoadingScreen.h"
-#include "quiz/trivia/SceneTools.h"
 
 namespace ChemistryQuorrel {
 
@@ -180,7 +180,7 @@ void InteractiveAR_CameraTrack::ShowQuestion() {
     for (const auto& c : q.Card) {
         checkCard.push_back(c);
         if (RedBox && Panel) {
-            SceneObject* box = Zelvora::CloneObject(*RedBox, Panel.get());
+            SceneObject* box = engine::CloneObject(*RedBox, Panel.get());
             if (box) {
                 box->transform().SetPosition(transform().position());
                 box->transform().SetRotation(transform().rotation());
@@ -219,7 +219,7 @@ void InteractiveAR_CameraTrack::Solve() {
     RedBoxs.clear();
     const auto& q = InteractiveARList[std::size_t(QuestionNo)];
     if (q.FinalProduct && RightAnswer3DModel) {
-        SceneObject* model = Zelvora::CloneObject(*q.FinalProduct, RightAnswer3DModel.get());
+        SceneObject* model = engine::CloneObject(*q.FinalProduct, RightAnswer3DModel.get());
         if (model) {
             if (SpawnPoint) model->transform().SetPosition(SpawnPoint->transform().position());
             model->transform().localScale = {400, 400, 400};
@@ -405,7 +405,7 @@ void InteractiveAR_CameraTrack2::ShowQuestion() {
         checkCard.push_back(c);
         for (int i = 0; i < c.ElementQuantity && CardHint && CardHintPanel; ++i) {
             CardHintPanel->transform().localRotation = engine::QuatIdentity();
-            SceneObject* tile = Zelvora::CloneObject(*CardHint, CardHintPanel.get());
+            SceneObject* tile = engine::CloneObject(*CardHint, CardHintPanel.get());
             CardHintPanel->transform().localRotation = engine::QuatIdentity();
             if (!tile) continue;
             tile->SetName(c.ElementName);
@@ -454,7 +454,7 @@ void InteractiveAR_CameraTrack2::CheckAnswer() {
 
 void InteractiveAR_CameraTrack2::CardsRight() {
     if (AnswerObject && CanvasAnswer) {
-        SceneObject* shown = Zelvora::CloneObject(*AnswerObject, CanvasAnswer.get());
+        SceneObject* shown = engine::CloneObject(*AnswerObject, CanvasAnswer.get());
         if (shown) {
             shown->transform().localPosition = AnswerObjectPosition;
             shown->transform().localRotation = engine::QuatIdentity();
