@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
@@ -670,6 +671,49 @@ void NormalMode_ImageTrack::Describe(engine::Schema<NormalMode_ImageTrack>& s) {
     s.base<platform::TrackingEventHandler>();
 }
 
+void NormalMode_Start::Describe(engine::Schema<NormalMode_Start>& s) {
+    using T = NormalMode_Start;
+    s.field("loadingScreenObj", &T::loadingScreenObj)
+        .field("LoadingBar", &T::LoadingBar)
+        .field("Percentagetext", &T::Percentagetext)
+        .field("scene", &T::scene)
+        .field("NormalCanvas", &T::NormalCanvas)
+        .field("Intruction", &T::Intruction);
+    s.op("Mute", &T::Mute)
+        .op("Unmute", &T::Unmute)
+        .op("ChangeQuizScene", &T::ChangeQuizScene)
+        .op("ChangeIARScene", &T::ChangeIARScene)
+        .op("LoadScreenExample", &T::LoadScreenExample);
+}
+
+void NormalMode_Start::Start() {
+    Mute();
+    Show(NormalCanvas, true);
+    Show(Intruction, true);
+}
+
+void NormalMode_Start::Mute() {
+    engine::AudioListener::volume = 0;
+    engine().time().timeScale = 0;
+}
+
+void NormalMode_Start::Unmute() {
+    engine::AudioListener::volume = 1;
+    engine().time().timeScale = 1;
+}
+
+void NormalMode_Start::ChangeQuizScene() {
+    StartRoutine(LoadSceneWithScreen(*this, "Quizes", loadingScreenObj, LoadingBar, Percentagetext));
+}
+
+void NormalMode_Start::ChangeIARScene() {
+    Show(NormalCanvas, false);
+}
+
+void NormalMode_Start::LoadScreenExample() {
+    StartRoutine(LoadSceneWithScreen(*this, scene, loadingScreenObj, LoadingBar, Percentagetext));
+}
+
 void Interactive_RotAnsObject::Describe(engine::Schema<Interactive_RotAnsObject>& s) {
     using T = Interactive_RotAnsObject;
     s.field("Atomic", &T::Atomic)
@@ -706,6 +750,7 @@ void RegisterCardQuizComponents() {
     r.Add<InteractiveAR_ImageOnTrack2>("InteractiveAR_ImageOnTrack2");
     r.Add<InteractiveAR_TriggerDetect>("InteractiveAR_TriggerDetect");
     r.Add<NormalMode_ImageTrack>("NormalMode_ImageTrack");
+    r.Add<NormalMode_Start>("NormalMode_Start");
     r.Add<Interactive_RotAnsObject>("Interactive_RotAnsObject");
 }
 

@@ -208,6 +208,25 @@ class NormalMode_ImageTrack : public platform::TrackingEventHandler {
     void OnStatusChanged(platform::TrackingStatus, platform::TrackingStatus) override {}
 };
 
+// The start of the periodic table's AR scene in normal mode: the game waits paused and silent behind
+// its instruction until Unmute; from here the card quizzes and the chemistry quiz are loaded.
+class NormalMode_Start : public engine::Component {
+  public:
+    static void Describe(engine::Schema<NormalMode_Start>& s);
+    void Start() override;
+    void Mute();
+    void Unmute();
+    void ChangeQuizScene();
+    void ChangeIARScene();
+    void LoadScreenExample();
+
+    engine::Ref<engine::SceneObject> loadingScreenObj;
+    engine::Ref<engine::Image> LoadingBar;
+    engine::Ref<engine::Text> Percentagetext;
+    std::string scene;  // the AR quiz scene LoadScreenExample opens
+    engine::Ref<engine::SceneObject> NormalCanvas, Intruction;
+};
+
 // The pinch-and-turn viewer of an answer object.
 class Interactive_RotAnsObject : public engine::Component {
   public:

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/physics/Physics.h"
+#include "engine/reflect/Registry.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -282,6 +284,49 @@ TEST_F(ConfirmQuiz, TheRightCardsSolveAtTheFirstConfirm) {
     quiz->CheckTrackingButton();
     EXPECT_TRUE(quiz->rightAnswer);
     EXPECT_EQ(quiz->ConfirmAnswer, 3);
+}
+
+}  // namespace
+
+namespace {
+
+class NormalModeStart : public quiztest::QuizTest {};
+
+// Leaving a paused, silent scene restores time and sound; a scene that fails to load ends the wait
+// and hides the loading screen.
+TEST_F(NormalModeStart, LoadsTheQuizzesWithTimeAndSoundBackAndSurvivesAMissingScene) {
+    struct Case {
+        const char* scene;
+        const char* active;  // the scene active afterwards
+    } cases[] = {{"ARQuiz - AnswerZone", "ARQuiz - AnswerZone"}, {"No Such Scene", "Normal"}};
+    for (const auto& c : cases) {
+        testScenes["Normal"] = std::string(R"({"objects": [
+          {"name": "Canvas", "children": [{"name": "Instruction", "active": false},
+            {"name": "Loading", "active": false, "children": [{"name": "Bar", "components": [{"type": "Image"}]},
+              {"name": "Text", "components": [{"type": "Text"}]}]}]},
+          {"name": "Start", "components": [{"type": "NormalMode_Start", "scene": ")") +
+                               c.scene + R"(",
+            "NormalCanvas": "Canvas", "Intruction": "Canvas/Instruction", "loadingScreenObj": "Canvas/Loading",
+            "LoadingBar": "Canvas/Loading/Bar", "Percentagetext": "Canvas/Loading/Text"}]}]})";
+        StartOn("Normal");
+        EXPECT_EQ(e().time().timeScale, 0);
+        EXPECT_EQ(engine::AudioListener::volume, 0);
+        EXPECT_TRUE(Shown("Canvas/Instruction"));
+        ASSERT_TRUE(
+            engine::Registry::Instance().Call(*Get<NormalMode_Start>("Start"), "LoadScreenExample", nullptr));
+        e().RunUntil([&] { return e().scenes().activeSceneName() == c.active && !e().scenes().loading(); },
+                     2);
+        e().RunFor(0.2);
+        EXPECT_EQ(e().scenes().activeSceneName(), c.active) << c.scene;
+        if (std::string(c.active) == "Normal") {
+            EXPECT_FALSE(Shown("Canvas/Loading"));
+            EXPECT_TRUE(Logged("No Such Scene"));
+        } else {
+            EXPECT_EQ(e().time().timeScale, 1);
+            EXPECT_EQ(engine::AudioListener::volume, 1);
+        }
+        engine::AudioListener::volume = 1;
+    }
 }
 
 }  // namespace
