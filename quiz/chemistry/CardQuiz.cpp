@@ -724,6 +724,10 @@ void Interactive_RotAnsObject::Describe(engine::Schema<Interactive_RotAnsObject>
         .field("scale", &T::scale);
 }
 
+void Interactive_RotAnsObject::Awake() {
+    engine().input().multiTouchEnabled = true;  // the answer object is pinched
+}
+
 void Interactive_RotAnsObject::Update() {
     auto& input = engine().input();
     if (input.touchCount() == 2) {
@@ -733,12 +737,19 @@ void Interactive_RotAnsObject::Update() {
         float now = glm::length(a.position - b.position);
         scale = std::clamp(scale + (now - previous) * 0.01f, zoomOutMin, zoomOutMax);
         if (Object) Object->transform().localScale = {scale, scale, scale};
-    } else if (input.touchCount() == 1 && Atomic) {
-        engine::Vec2 d = input.GetTouch(0).deltaPosition;
-        Atomic->transform().localRotation = Atomic->transform().localRotation *
-                                            engine::AngleAxis(-d.x * rotSpeed, {0, 1, 0}) *
-                                            engine::AngleAxis(d.y * rotSpeed, {1, 0, 0});
+    } else if (Atomic) {
+        // One finger, or the mouse held down, turns the object by how far it moved this frame.
+        engine::Vec2 d{0, 0};
+        if (input.touchCount() == 1)
+            d = input.GetTouch(0).deltaPosition;
+        else if (input.GetMouseButton() && !input.GetMouseButtonDown())
+            d = input.mousePosition() - lastPointer_;
+        if (d != engine::Vec2{0, 0})
+            Atomic->transform().localRotation = Atomic->transform().localRotation *
+                                                engine::AngleAxis(-d.x * rotSpeed, {0, 1, 0}) *
+                                                engine::AngleAxis(d.y * rotSpeed, {1, 0, 0});
     }
+    lastPointer_ = input.mousePosition();
 }
 
 void RegisterCardQuizComponents() {

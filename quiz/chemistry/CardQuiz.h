@@ -231,12 +231,16 @@ class NormalMode_Start : public engine::Component {
 class Interactive_RotAnsObject : public engine::Component {
   public:
     static void Describe(engine::Schema<Interactive_RotAnsObject>& s);
+    void Awake() override;
     void Update() override;
 
     engine::Ref<engine::SceneObject> Atomic, Object;
     float rotSpeed = 20;
     float zoomOutMin = 0.5f, zoomOutMax = 3;
     float scale = 1;
+
+  private:
+    engine::Vec2 lastPointer_{0, 0};
 };
 
 void RegisterCardQuizComponents();

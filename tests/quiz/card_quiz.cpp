@@ -330,3 +330,35 @@ TEST_F(NormalModeStart, LoadsTheQuizzesWithTimeAndSoundBackAndSurvivesAMissingSc
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AnswerViewer, PinchScalesWithinItsLimitsAndAFingerTurns) {
+    engine::Engine e;
+    auto* viewer = e.CreateObject("Viewer")->AddComponent<Interactive_RotAnsObject>();
+    viewer->Atomic = e.CreateObject("Atom");
+    viewer->Object = e.CreateObject("Answer");
+    viewer->zoomOutMin = 0.5f;
+    viewer->zoomOutMax = 2;
+    auto pinch = [&](float spread) {  // both fingers move apart by `spread` points this frame
+        e.input().QueueTouches({{0, {100 - spread, 0}, {-spread, 0}, engine::TouchPhase::Moved},
+                                {1, {200 + spread, 0}, {spread, 0}, engine::TouchPhase::Moved}});
+        e.Frame();
+    };
+    pinch(25);  // 100 → 150 points apart: +0.5
+    EXPECT_NEAR(viewer->scale, 1.5f, 1e-4f);
+    EXPECT_NEAR(viewer->Object->transform().localScale.x, 1.5f, 1e-4f);
+    pinch(100);
+    EXPECT_EQ(viewer->scale, 2.0f) << "held at the largest";
+    pinch(-45);  // 100 → 10 points apart: -0.9
+    EXPECT_NEAR(viewer->scale, 1.1f, 1e-4f);
+    pinch(-45);
+    EXPECT_EQ(viewer->scale, 0.5f) << "held at the smallest";
+
+    e.input().QueueTouches({{0, {10, 10}, {1, 0}, engine::TouchPhase::Moved}});
+    e.Frame();
+    // One point to the right turns it 20 degrees about its up axis, the other way round.
+    EXPECT_NEAR(viewer->Atomic->transform().localEulerAngles().y, 340, 1e-2f);
+}
+
+}  // namespace
