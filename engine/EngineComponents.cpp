@@ -1,6 +1,7 @@
 #include "engine/anim/Anim.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Gestures.h"
+#include "engine/physics/Physics.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Ui.h"
@@ -13,6 +14,7 @@ void RegisterEngineComponents() {
     RegisterAnimComponents();
     RegisterGestureComponents();
     RegisterRenderComponents();
+    RegisterPhysicsComponents();
 }
 
 }  // namespace engine

@@ -18,7 +18,8 @@ void Animator::Describe(Schema<Animator>& s) {
     s.field("states", &Animator::states)
         .field("defaultState", &Animator::defaultState)
         .field("transitions", &Animator::transitions)
-        .field("speed", &Animator::speed);
+        .field("speed", &Animator::speed)
+        .field("stateLengths", &Animator::stateLengths);
     s.op("Play", &Animator::Play)
         .op("SetTrigger", &Animator::SetTrigger)
         .op("ResetTrigger", &Animator::ResetTrigger);
@@ -34,6 +35,17 @@ void Animator::Play(const std::string& state) {
         return;
     }
     Enter(state);
+}
+
+float Animator::CurrentStateLength() const {
+    if (auto it = clips.find(current_); it != clips.end() && it->second) return it->second->length;
+    if (auto it = stateLengths.find(current_); it != stateLengths.end()) return std::max(0.0f, it->second);
+    return 0;
+}
+
+float Animator::NormalizedTime() const {
+    float length = CurrentStateLength();
+    return length > 0 ? stateTime_ / length : 1.0f;
 }
 
 void Animator::Enter(const std::string& state) {

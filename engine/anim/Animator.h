@@ -37,6 +37,11 @@ class Animator : public Component {
     // Scaled seconds × speed since the current state began.
     float currentStateTime() const { return stateTime_; }
     bool HasState(const std::string& state) const;
+    // The current state's length in seconds: its clip's length, else its entry in `stateLengths`, else 0.
+    float CurrentStateLength() const;
+    // Time in the current state as a share of its length (1 once played through); a state without a
+    // length reads as played through.
+    float NormalizedTime() const;
 
     void SetBool(const std::string& name, bool value);
     bool GetBool(const std::string& name) const;
@@ -59,6 +64,7 @@ class Animator : public Component {
     std::string defaultState;  // "" for the first of `states`
     std::vector<AnimatorTransition> transitions;
     float speed = 1.0f;
+    std::map<std::string, float> stateLengths;  // seconds, for states without a clip
     std::map<std::string, std::shared_ptr<const AnimationClip>, std::less<>> clips;  // by state; set by code
 
   private:

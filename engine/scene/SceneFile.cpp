@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Layers.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/Registry.h"
 #include "engine/scene/JsonTree.h"
@@ -103,6 +104,8 @@ public:
             } else if (k == "layer") {
                 if (v.isWholeNumber())
                     obj->layer_ = int(v.number<long long>());
+                else if (v.isString() && LayerMask::NameToLayer(v.text()) >= 0)
+                    obj->layer_ = LayerMask::NameToLayer(v.text());
                 else
                     ok = ReadSlow(v, obj->layer_);
             } else if (k == "active") {

@@ -1,6 +1,7 @@
 #include "engine/ui/Button.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Selection.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
@@ -15,8 +16,14 @@ Text* Button::Label() const {
     return object().GetComponentInChildren<Text>(true);
 }
 
+bool Button::Tap() {
+    if (!Interactable(*this)) return false;
+    UISelection::Select(&object());
+    return Click();
+}
+
 void Button::OnPointerClick(const PointerEvent&) {
-    Click();
+    Tap();
 }
 
 void Button::Describe(Schema<Button>& s) {

@@ -10,6 +10,8 @@ class Button : public Selectable {
   public:
     // Invokes onClick when the button is Interactable; returns whether it did.
     bool Click();
+    // What a finger's tap does: selects the button (UISelection), then clicks it.
+    bool Tap();
     // The first Text on the button or below it, inactive ones included.
     Text* Label() const;
 

@@ -13,7 +13,7 @@
 #include "quiz/trivia/CategoryMessages.h"
 #include "quiz/trivia/SceneTools.h"
 #include "quiz/trivia/UIRect.h"
-#include "quiz/trivia/UISelection.h"
+#include "engine/ui/Selection.h"
 #include "quiz/trivia/ZelDynamicXML.h"
 #include "quiz/trivia/ZelGameControllerBase.h"
 
@@ -91,7 +91,7 @@ void ZelCategoryGrid::Start() {
             if (image) image->color = lockedColor;
         }
     }
-    if (firstCopy) UISelection::Select(firstCopy);
+    if (firstCopy) engine::UISelection::Select(firstCopy);
     templ->SetActive(false);
 
     auto* layout = grid->GetComponent<engine::GridLayoutGroup>();

@@ -20,7 +20,7 @@
 #include "quiz/trivia/QuizRandom.h"
 #include "quiz/trivia/SceneTools.h"
 #include "quiz/trivia/UIRect.h"
-#include "quiz/trivia/UISelection.h"
+#include "engine/ui/Selection.h"
 #include "quiz/trivia/ZelDynamicXML.h"
 
 namespace Zelvora {
@@ -498,7 +498,7 @@ void ZelGameControllerBase::ShowQuestion(Question& q) {
         button->SetActive(true);
         PlayClip(button, animationShow);
         if (auto* b = button->GetComponent<engine::Button>()) b->SetInteractable(true);
-        UISelection::Select(button);
+        engine::UISelection::Select(button);
         SetText(ComponentAt<engine::Text>(button, "Text"), TextOr(a.answer));
         if (SceneObject* playSound = ChildAt(button, "ButtonPlaySound")) {
             if (HasText(a.soundURL) && !a.sound)
@@ -534,9 +534,9 @@ void ZelGameControllerBase::ShowQuestion(Question& q) {
     SetBonusText();
 
     if (keyboardControls && !answerObjects.empty())
-        UISelection::Select(answerObjects.front().get());
+        engine::UISelection::Select(answerObjects.front().get());
     else
-        UISelection::Clear();
+        engine::UISelection::Clear();
     PlayOneShot(soundQuestion);
 }
 
@@ -573,7 +573,7 @@ void ZelGameControllerBase::ChooseAnswer(SceneObject* answerSource) {
     }
     PlayClip(answerSource, animationWrong);
     if (auto* b = answerSource->GetComponent<engine::Button>()) b->SetInteractable(false);
-    if (!UISelection::Current() && keyboardControls) SelectFirstInteractableAnswer();
+    if (!engine::UISelection::Current() && keyboardControls) SelectFirstInteractableAnswer();
     SetProgressTabColour(kTabWrong);
     bonus *= bonusLoss;
     timeLeft -= timeLoss;
@@ -610,7 +610,7 @@ void ZelGameControllerBase::ShowResult(bool /*isCorrectAnswer*/) {
         SceneObject* button = answerObjects[i].get();
         if (!button) continue;
         if (q->answers[i].isCorrect && showCorrectAnswer)
-            UISelection::Select(button);
+            engine::UISelection::Select(button);
         else if (auto* b = button->GetComponent<engine::Button>())
             b->SetInteractable(false);
     }
@@ -650,7 +650,7 @@ void ZelGameControllerBase::ShowResult(bool /*isCorrectAnswer*/) {
         });
         waitingToGoOn_ = true;
     }
-    UISelection::Select(questionObject.get());
+    engine::UISelection::Select(questionObject.get());
 }
 
 void ZelGameControllerBase::SkipQuestion() {
@@ -677,7 +677,7 @@ engine::Routine ZelGameControllerBase::ResetQuestion(float delay) {
     }
     if (showCorrectAnswer)
         for (auto& button : correct) {
-            UISelection::Select(button.get());
+            engine::UISelection::Select(button.get());
             co_await engine::Seconds{0.5f};
             PlayClip(button.get(), animationHide);
         }
@@ -687,7 +687,7 @@ engine::Routine ZelGameControllerBase::ResetQuestion(float delay) {
             source->Stop();
     soundPlayTime = 0;
     if (playInTurns && !players.empty()) NextPlayer();
-    UISelection::Clear();
+    engine::UISelection::Clear();
     StartRoutine(AskQuestion());
 }
 
@@ -740,7 +740,7 @@ void ZelGameControllerBase::Update() {
     if (input.GetKeyDown(Key::Left) || input.GetKeyDown(Key::Right) || input.GetKeyDown(Key::Up) ||
         input.GetKeyDown(Key::Down)) {
         keyboardControls = true;
-        if (askingQuestion && !UISelection::Current()) SelectFirstInteractableAnswer();
+        if (askingQuestion && !engine::UISelection::Current()) SelectFirstInteractableAnswer();
     }
     const engine::Vec2 mouse = input.mousePosition();
     if (mouse != lastMouse_ || input.GetMouseButtonDown() || input.touchCount() > 0) keyboardControls = false;
@@ -1125,7 +1125,7 @@ void ZelGameControllerBase::SelectFirstInteractableAnswer() {
         SceneObject* button = ref.get();
         auto* b = button ? button->GetComponent<engine::Button>() : nullptr;
         if (b && engine::Interactable(*b)) {
-            UISelection::Select(button);
+            engine::UISelection::Select(button);
             return;
         }
     }

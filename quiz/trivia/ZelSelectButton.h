@@ -4,21 +4,21 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/reflect/Schema.h"
-#include "quiz/trivia/UISelection.h"
+#include "engine/ui/Selection.h"
 
 namespace Zelvora {
 
 class ZelSelectButton : public engine::Component {
   public:
-    void RevertSelection() { UISelection::Select(previousButton.get()); }
+    void RevertSelection() { engine::UISelection::Select(previousButton.get()); }
 
     void OnEnable() override {
-        previousButton = UISelection::Current();
-        if (selectedButton) UISelection::Select(selectedButton.get());
+        previousButton = engine::UISelection::Current();
+        if (selectedButton) engine::UISelection::Select(selectedButton.get());
     }
     void Update() override {
-        if (forceSelect && !UISelection::Current() && selectedButton)
-            UISelection::Select(selectedButton.get());
+        if (forceSelect && !engine::UISelection::Current() && selectedButton)
+            engine::UISelection::Select(selectedButton.get());
     }
     static void Describe(engine::Schema<ZelSelectButton>& s) {
         s.field("selectedButton", &ZelSelectButton::selectedButton)

@@ -46,6 +46,19 @@ TEST_F(Animators, StartInTheDefaultStateAndPlayKnownStatesOnly) {
     EXPECT_EQ(a->currentState(), "Lock Anim");
 }
 
+TEST_F(Animators, NormalizedTimeTellsWhenAStateHasPlayedThrough) {
+    Animator* a = Make("Lock Anim");
+    a->stateLengths = {{"Lock Anim", 2.0f}};
+    EXPECT_EQ(a->CurrentStateLength(), 2.0f);
+    engine.RunFor(1.0, kFrame);
+    EXPECT_NEAR(a->NormalizedTime(), 0.5f, 1e-3f);
+    engine.RunFor(1.05, kFrame);
+    EXPECT_GE(a->NormalizedTime(), 1.0f);
+    a->Play("Idle");  // no length: nothing to wait for
+    EXPECT_EQ(a->CurrentStateLength(), 0);
+    EXPECT_EQ(a->NormalizedTime(), 1.0f);
+}
+
 TEST_F(Animators, TriggersFireTheirTransitionOnceAndWaitUntilOneMatches) {
     Animator* a = Make();
     a->SetTrigger("Open");  // no transition from Idle uses it: it stays set

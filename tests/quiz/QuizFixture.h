@@ -27,7 +27,7 @@
 #include "platform/localisation/Localization.h"
 #include "quiz/Register.h"
 #include "quiz/trivia/QuizRandom.h"
-#include "quiz/trivia/UISelection.h"
+#include "engine/ui/Selection.h"
 #include "tests/support/AppStarts.h"
 
 namespace quiztest {
@@ -55,7 +55,7 @@ class QuizTest : public ::testing::Test, public testsupport::AppStarts {
         engine_.reset();
         prefs.reset();
         Zelvora::QuizRandom::SetSource(nullptr);
-        Zelvora::UISelection::Clear();
+        engine::UISelection::Clear();
         platform::Localization::Reset();
         engine::Settings::Reset();
         engine::Paths::ResetOverrides();

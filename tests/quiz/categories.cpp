@@ -161,7 +161,7 @@ TEST_F(CategoryTest, LaterCategoriesOpenOneByOneAsThePreviousOnesAreWon) {
             EXPECT_EQ(Get<Category>("Categories/C" + std::to_string(i + 1))->categoryObject.get(),
                       buttons[i]);
         }
-        EXPECT_EQ(UISelection::Current(), buttons[0]);
+        EXPECT_EQ(engine::UISelection::Current(), buttons[0]);
     }
 }
 

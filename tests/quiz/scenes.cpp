@@ -149,7 +149,7 @@ TEST_F(SceneTest, ThePictureQuizPausesAndItsFirstQuestionComesFromTheAuthoredAss
     ASSERT_TRUE(Click("Canvas/PauseButton"));
     EXPECT_TRUE(Shown("Canvas/PauseScreen"));
     EXPECT_FLOAT_EQ(e().time().timeScale, 0);
-    EXPECT_EQ(UISelection::Current(), Object("Canvas/PauseScreen/ResumeButton"));
+    EXPECT_EQ(engine::UISelection::Current(), Object("Canvas/PauseScreen/ResumeButton"));
     EXPECT_TRUE(Get<engine::AudioSource>("SoundSource")->isPlaying()) << "the pause chime";
     const float left = Game()->timeLeft;
     for (int i = 0; i < 120; ++i) e().Frame();

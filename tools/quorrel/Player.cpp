@@ -159,7 +159,7 @@ struct BuiltinCommands {
             Button* b = p.FindControl<Button>(rest, "button", error);
             if (!b) return error;
             if (!Interactable(*b)) return fmt::format("the button '{}' is not interactable", b->object().Path());
-            b->Click();
+            b->Tap();
             p.RunFrames(1);
             return "";
         });

@@ -1,8 +1,8 @@
-#include "quiz/trivia/QuizRandom.h"
+#include "engine/core/Random.h"
 
 #include <random>
 
-namespace Zelvora {
+namespace engine {
 namespace {
 
 std::mt19937& Generator() {
@@ -10,35 +10,35 @@ std::mt19937& Generator() {
     return generator;
 }
 
-QuizRandom::Source& Installed() {
-    static QuizRandom::Source source;
+Random::Source& Installed() {
+    static Random::Source source;
     return source;
 }
 
 }  // namespace
 
-void QuizRandom::SetSource(Source source) {
+void Random::SetSource(Source source) {
     Installed() = std::move(source);
 }
 
-void QuizRandom::Seed(std::uint32_t seed) {
+void Random::Seed(std::uint32_t seed) {
     Installed() = nullptr;
     Generator().seed(seed);
 }
 
-std::uint32_t QuizRandom::Next() {
+std::uint32_t Random::Next() {
     if (auto& source = Installed()) return source();
     return Generator()();
 }
 
-int QuizRandom::Range(int min, int maxExclusive) {
+int Random::Range(int min, int maxExclusive) {
     if (maxExclusive <= min) return min;
     auto span = std::uint32_t(std::int64_t(maxExclusive) - std::int64_t(min));
     return int(std::int64_t(min) + std::int64_t(Next() % span));
 }
 
-float QuizRandom::Value() {
+float Random::Value() {
     return float(Next() >> 8) / float(1u << 24);
 }
 
-}  // namespace Zelvora
+}  // namespace engine

@@ -1,0 +1,150 @@
+#include "engine/physics/Physics.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/reflect/Registry.h"
+#include "engine/render/Camera.h"
+
+namespace engine {
+namespace {
+
+enum class Contact { Enter, Stay, Exit };
+
+struct Pair {
+    Ref<Collider> a, b;
+    bool Same(const Collider* x, const Collider* y) const {
+        return (a.get() == x && b.get() == y) || (a.get() == y && b.get() == x);
+    }
+};
+
+// Every component of `self`'s object hears of `other`, enabled or not.
+void Tell(Collider& self, Collider& other, Contact kind) {
+    std::vector<Ref<Component>> listeners;
+    for (auto& c : self.object().components()) listeners.emplace_back(c.get());
+    Ref<Collider> otherRef(&other);
+    for (auto& ref : listeners) {
+        Component* c = ref.get();
+        if (!c || !otherRef) continue;
+        switch (kind) {
+            case Contact::Enter:
+                c->OnTriggerEnter(*otherRef);
+                break;
+            case Contact::Stay:
+                c->OnTriggerStay(*otherRef);
+                break;
+            case Contact::Exit:
+                c->OnTriggerExit(*otherRef);
+                break;
+        }
+    }
+}
+
+struct World {
+    std::vector<Ref<Collider>> colliders;
+    std::vector<Pair> touching;  // pairs that touched at the last step
+
+    void Step() {
+        std::erase_if(colliders, [](const Ref<Collider>& r) { return !r; });
+        auto current = colliders;
+        std::vector<Pair> now;
+        for (std::size_t i = 0; i < current.size(); ++i)
+            for (std::size_t j = i + 1; j < current.size(); ++j) {
+                Collider* a = current[i].get();
+                Collider* b = current[j].get();
+                if (!a || !b || (!a->isTrigger && !b->isTrigger)) continue;
+                if (&a->object() == &b->object()) continue;
+                if (CollidersOverlap(*a, *b)) now.push_back({a, b});
+            }
+        struct Event {
+            Pair pair;
+            Contact kind;
+        };
+        std::vector<Event> events;
+        for (auto& p : now) {
+            bool was = std::any_of(touching.begin(), touching.end(),
+                                   [&](const Pair& q) { return q.Same(p.a.get(), p.b.get()); });
+            events.push_back({p, was ? Contact::Stay : Contact::Enter});
+        }
+        // A pair that no longer touches, or one of whose colliders stopped taking part, ends its
+        // contact; a pair with a destroyed collider has nobody left to tell on that side.
+        for (auto& q : touching) {
+            bool still = std::any_of(now.begin(), now.end(),
+                                     [&](const Pair& p) { return p.Same(q.a.get(), q.b.get()); });
+            if (!still && q.a && q.b) events.push_back({q, Contact::Exit});
+        }
+        touching = std::move(now);
+        for (auto& e : events) {
+            if (Collider* a = e.pair.a.get())
+                if (Collider* b = e.pair.b.get()) Tell(*a, *b, e.kind);
+            if (Collider* a = e.pair.a.get())
+                if (Collider* b = e.pair.b.get()) Tell(*b, *a, e.kind);
+        }
+    }
+};
+
+// The phase hook owns the world, so it goes away with the engine; this map only finds it.
+std::shared_ptr<World> WorldOf(Engine& engine) {
+    static std::map<Engine*, std::weak_ptr<World>> worlds;
+    if (auto it = worlds.find(&engine); it != worlds.end())
+        if (auto world = it->second.lock()) return world;
+    std::erase_if(worlds, [](auto& entry) { return entry.second.expired(); });
+    auto world = std::make_shared<World>();
+    engine.AddPhaseHook(Phase::Fixed, [world](Engine&) { world->Step(); });
+    worlds[&engine] = world;
+    return world;
+}
+
+}  // namespace
+
+namespace physics_world {
+void Add(Engine& engine, Collider& c) {
+    auto world = WorldOf(engine);
+    for (auto& r : world->colliders)
+        if (r.get() == &c) return;
+    world->colliders.emplace_back(&c);
+}
+void Remove(Engine& engine, Collider& c) {
+    std::erase_if(WorldOf(engine)->colliders, [&](const Ref<Collider>& r) { return !r || r.get() == &c; });
+}
+}  // namespace physics_world
+
+int Physics::DefaultRaycastLayers() {
+    return LayerMask::kEverything & ~LayerMask::Of(LayerMask::NameToLayer("Ignore Raycast"));
+}
+
+bool Physics::Raycast(Engine& engine, const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask) {
+    bool found = false;
+    hit = RaycastHit{};
+    for (auto& ref : WorldOf(engine)->colliders) {
+        Collider* c = ref.get();
+        if (!c || !(LayerMask::Of(c->object().layer()) & layerMask)) continue;
+        RaycastHit h;
+        if (c->Raycast(ray, found ? hit.distance : maxDistance, h) && (!found || h.distance < hit.distance)) {
+            hit = h;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool Physics::RaycastFromScreen(const Camera& camera, Vec2 screenPoint, RaycastHit& hit, float maxDistance,
+                                int layerMask) {
+    return Raycast(camera.engine(), camera.ScreenPointToRay(screenPoint), hit, maxDistance, layerMask);
+}
+
+void Physics::SyncTriggers(Engine& engine) {
+    WorldOf(engine)->Step();
+}
+
+void RegisterPhysicsComponents() {
+    auto& r = Registry::Instance();
+    r.Add<BoxCollider>("BoxCollider");
+    r.Add<SphereCollider>("SphereCollider");
+}
+
+}  // namespace engine
