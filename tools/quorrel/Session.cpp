@@ -8,6 +8,7 @@
 #include "engine/storage/Paths.h"
 #include "platform/audio/AudioDevice.h"
 #include "quiz/Register.h"
+#include "scenes/Register.h"
 #include "tools/quorrel/ArCommands.h"
 #include "tools/quorrel/CameraCommands.h"
 #include "tools/quorrel/ContentCommands.h"
@@ -40,6 +41,7 @@ std::unique_ptr<Session> Session::Open(const SessionOptions& options, std::strin
     RegisterQuizComponents();
     AddQuizCommands();
     RegisterArComponents();
+    RegisterSceneComponents();
     AddArCommands();
     AddCameraCommands();
     AddMicCommand();
