@@ -24,6 +24,7 @@ CARDS = {
     "Tyrannosaurus": (480, 640),
     "Sun": (480, 640),
     "Hydrogen": (480, 640),
+    "RobotGrid": (480, 640),
     "Lion": (480, 640),
     "Zebra": (480, 640),
     "Owl": (480, 480),

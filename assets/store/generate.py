@@ -165,6 +165,90 @@ def template(name, title, label, sound):
     return {"objects": [root]}
 
 
+# ---- learning-scene cards ----------------------------------------------------------------------------
+
+def label(name, text, term, size=24, active=True):
+    return {"name": name, "active": active,
+            "components": [{"type": "Text", "text": text, "fontSize": size}, {"type": "Localize", "term": term}]}
+
+
+def ui_button(name, text, term, target, component, op, icon=None):
+    children = [label("Label", text, term)]
+    if icon:  # what the program strip shows for the command
+        children.append(label("Child", icon[0], icon[1], 20, active=False))
+    return {"name": name, "components": [
+        {"type": "Image"},
+        {"type": "Button", "interactable": True,
+         "onClick": [{"target": target, "component": component, "op": op}]}], "children": children}
+
+
+# The robot game's floor: 3 x 3 cells on the card, the goal at row 2, column 2.
+ROBOT_CELL = 0.025
+
+
+def robot_grid_template():
+    root = "RobotGrid"
+    robot = root + "/Robot"
+    rows = []
+    for r in range(3):
+        cells = [{"name": "Cell%d%d" % (r, c), "position": [(c - 1) * ROBOT_CELL, 0, (r - 1) * ROBOT_CELL],
+                  "rotation": [90, 0, 0], "scale": [ROBOT_CELL * 0.9] * 3,
+                  "components": [{"type": "MeshRenderer", "shape": "Quad",
+                                  "color": [0.35, 0.8, 0.45, 1] if (r, c) == (2, 2) else [1, 1, 1, 1]}]}
+                 for c in range(3)]
+        rows.append({"name": "Row%d" % r, "children": cells})
+    arrows = [("Up", "Forward", "Robot/Forward", "buttonUp", ("↑", "Robot/IconForward")),
+              ("Down", "Back step", "Robot/BackStep", "buttonDown", ("↓", "Robot/IconBackStep")),
+              ("Left", "Turn left", "Robot/TurnLeft", "buttonLeft", ("↺", "Robot/IconLeft")),
+              ("Right", "Turn right", "Robot/TurnRight", "buttonRight", ("↻", "Robot/IconRight")),
+              ("Star", "Done", "Robot/Done", "buttonStar", ("★", "Robot/IconDone")),
+              ("Go", "Go", "Robot/Go", "buttonGo", None),
+              ("Undo", "Undo", "Robot/Undo", "buttonBack", None),
+              ("Reset", "Reset", "Robot/Reset", "buttonReset", None)]
+    controls = [ui_button(n, t, term, robot, "Grids_Robot", op, icon) for n, t, term, op, icon in arrows]
+    panel = lambda name, text, term: {"name": name, "active": False, "children": [
+        label("Title", text, term, 32),
+        ui_button("Again", "Play again", "Robot/PlayAgain", robot, "Grids_Robot", "Restart")]}
+    return {"objects": [{
+        "name": root,
+        "components": [
+            {"type": "Canvas"},
+            {"type": "TrackedCardEvents",
+             "onFound": [{"target": root + "/Floor", "component": "GridsManager", "op": "Track", "arg": True}],
+             "onLost": [{"target": root + "/Floor", "component": "GridsManager", "op": "Track", "arg": False}]},
+        ],
+        "children": [
+            {"name": "Floor", "children": rows, "components": [
+                {"type": "GridsManager", "rowList": [root + "/Floor/Row%d" % r for r in range(3)],
+                 "Selected": {"name": "Selected", "color": [1.0, 0.8, 0.1, 1]},
+                 "UnSelected": {"name": "UnSelected", "color": [1, 1, 1, 1]}}]},
+            {"name": "Robot", "scale": [0.015] * 3, "components": [
+                {"type": "AudioSource", "playOnAwake": False},
+                {"type": "Grids_Robot", "EndRow": 2, "EndCol": 2,
+                 "GoBtn": root + "/Controls/Go", "StarBtn": root + "/Controls/Star",
+                 "BackBtn": root + "/Controls/Undo", "stepParent": root + "/Program",
+                 "Blocker": root + "/Blocker", "ClearStage": root + "/Cleared", "Failed": root + "/Failed",
+                 "audioClips": ["Sounds/ding", "Sounds/chime", "Sounds/low"]}],
+             "children": [{"name": "Body", "position": [0, 0.5, 0],
+                           "components": [{"type": "MeshRenderer", "shape": "Cube", "color": [0.3, 0.5, 0.95, 1]}]},
+                          {"name": "Nose", "position": [0, 0.6, 0.55], "scale": [0.3, 0.3, 0.3],
+                           "components": [{"type": "MeshRenderer", "shape": "Cube", "color": [0.95, 0.4, 0.2, 1]}]}]},
+            {"name": "Controls", "components": [{"type": "HorizontalLayoutGroup"}], "children": controls},
+            {"name": "Program", "components": [{"type": "HorizontalLayoutGroup"}]},
+            {"name": "Blocker", "active": False, "components": [{"type": "Image"}],
+             "children": [label("Running", "The robot is walking...", "Robot/Running")]},
+            panel("Cleared", "Goal! Well done!", "Robot/Cleared"),
+            panel("Failed", "Not the goal. Try again!", "Robot/Failed"),
+        ],
+    }]}
+
+
+# Cards whose content is a learning scene of its own, by series label.
+SCENE_CARDS = {
+    "qw_demo": {"RobotGrid": robot_grid_template},
+}
+
+
 def periodic_scene(elements):
     cells = []
     for i, element in enumerate(elements):
@@ -256,6 +340,11 @@ def build_packs():
             entries.append(("video/%s_intro.mp4" % label, mp4(4.0, label)))
             assets.append({"address": "%s/Intro" % label, "kind": "video", "bundle": label,
                            "path": "video/%s_intro.mp4" % label, "labels": [label], "duration": 4.0})
+        for card, make in SCENE_CARDS.get(label, {}).items():
+            path = "templates/%s.template.json" % card
+            entries.append((path, dumps(make())))
+            assets.append({"address": "%s/%s" % (label, card), "kind": "template", "bundle": label,
+                           "path": path, "labels": [label]})
         if label == "qw_periodictable":
             entries.append(("models/PeriodicCube.glb", make_models.build("PeriodicCube")))
             assets.append({"address": "qw_periodictable/PeriodicCube_model", "kind": "model", "bundle": label,
@@ -314,7 +403,8 @@ def build_content_index():
 
 # Dataset name -> (folder relative to this one, [(target, printed width in metres)]).
 CARD_PAIRS = {
-    "tandrel": ("Tandrel/datasets", [("Tyrannosaurus", 0.1), ("Sun", 0.1), ("Hydrogen", 0.1)]),
+    "tandrel": ("Tandrel/datasets", [("Tyrannosaurus", 0.1), ("Sun", 0.1), ("Hydrogen", 0.1),
+                                     ("RobotGrid", 0.1)]),
     "LandAnimals": ("../streaming/Tracking", [("Lion", 0.1), ("Zebra", 0.1), ("Owl", 0.08)]),
 }
 

@@ -19,6 +19,8 @@
 #include "engine/reflect/Registry.h"
 #include "engine/storage/Paths.h"
 #include "platform/content/ContentSystem.h"
+#include "platform/localisation/Localisation.h"
+#include "scenes/Register.h"
 #include "tools/store/StoreServer.h"
 
 namespace contenttest {
@@ -37,8 +39,10 @@ class ContentTest : public ::testing::Test {
         engine::Settings::Reset();
         engine::Paths::SetPersistentDataPath((dir / "data").string());
         engine::RegisterEngineComponents();
-        // The demo store's card content carries a few AR behaviours (its sound).
+        // The demo store's card content carries a few AR behaviours (its sound) and learning scenes.
         RegisterArComponents();
+        RegisterSceneComponents();
+        platform::RegisterLocalisationComponents();
         platform::RegisterContentModels();
         storeRoot = dir / "store";
         fs::copy(std::string(QUORREL_ASSETS_DIR) + "/store", storeRoot, fs::copy_options::recursive);

@@ -19,6 +19,7 @@
 #include "platform/tracking/ImageTarget.h"
 #include "platform/tracking/TrackingCamera.h"
 #include "platform/tracking/TrackingController.h"
+#include "scenes/Grids_Robot.h"
 
 namespace quorrel {
 namespace {
@@ -197,6 +198,18 @@ void AddCardLines(Engine& e, std::vector<ScreenLine>& lines) {
     }
 }
 
+// The learning scenes' state that their pictures show: the robot's cell, heading and program.
+void AddSceneLines(Engine& e, std::vector<ScreenLine>& lines) {
+    for (auto* robot : e.FindObjectsOfType<Grids_Robot>()) {
+        std::string program;
+        for (auto& step : robot->steps) program += (program.empty() ? "" : " ") + step;
+        lines.push_back({0, fmt::format("robot: row {} column {} facing {:.0f}°{} · program: {}{}", robot->currentRow,
+                                        robot->currentCol, robot->currentFacing, robot->isMoving ? " (walking)" : "",
+                                        program.empty() ? "(empty)" : program,
+                                        robot->isConfirm ? " ★" : "")});
+    }
+}
+
 }  // namespace
 
 std::vector<ScreenLine> ScreenText::Render(Engine& e) {
@@ -209,6 +222,7 @@ std::vector<ScreenLine> ScreenText::Render(Engine& e) {
         for (auto& r : s->roots()) w.Walk(*r, 0);
     for (auto& r : e.persistentScene().roots()) w.Walk(*r, 0);
     AddCardLines(e, lines);
+    AddSceneLines(e, lines);
     return lines;
 }
 
@@ -232,6 +246,7 @@ std::vector<std::string> ScreenText::VisibleTexts(Engine& e) {
     for (auto& r : e.persistentScene().roots()) w.Walk(*r, 0);
     std::vector<ScreenLine> cards;
     AddCardLines(e, cards);
+    AddSceneLines(e, cards);
     for (auto& line : cards) texts.push_back(line.text);
     return texts;
 }

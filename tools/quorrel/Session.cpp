@@ -14,6 +14,7 @@
 #include "tools/quorrel/ContentCommands.h"
 #include "tools/quorrel/MicCommand.h"
 #include "tools/quorrel/QuizCommands.h"
+#include "tools/quorrel/SceneCommands.h"
 #include "tools/quorrel/ScreenPictures.h"
 
 namespace quorrel {
@@ -42,6 +43,7 @@ std::unique_ptr<Session> Session::Open(const SessionOptions& options, std::strin
     AddQuizCommands();
     RegisterArComponents();
     RegisterSceneComponents();
+    AddSceneCommands();
     AddArCommands();
     AddCameraCommands();
     AddMicCommand();
