@@ -1,6 +1,10 @@
 #include "scenes/Register.h"
 
 #include "engine/reflect/Registry.h"
+#include "scenes/AnatomyControllers.h"
+#include "scenes/EnableDisableGameobjects.h"
+#include "scenes/InterchangeAudioClipLabels.h"
+#include "scenes/ResetModelObject.h"
 #include "scenes/Grids_Robot.h"
 #include "scenes/GridsManager.h"
 #include "scenes/TrackedCardEvents.h"
@@ -10,4 +14,14 @@ void RegisterSceneComponents() {
     r.Add<TrackedCardEvents>("TrackedCardEvents");
     r.Add<GridsManager>("GridsManager");
     r.Add<Grids_Robot>("Grids_Robot");
+
+    r.Add<EnableDisableGameobjects>("EnableDisableGameobjects");
+    r.Add<EnableDisableViews>("EnableDisableViews");
+    r.Add<InterchangeAudioClipLabels>("InterchangeAudioClipLabels");
+    r.Add<ResetModelObject>("ResetModelObject");
+    r.Add<DigestiveController>("DigestiveController");
+    r.Add<HeartController>("HeartController");
+    r.Add<LungController>("LungController");
+    r.Add<UrinarySystemController>("UrinarySystemController");
+    r.Add<SkeletonController>("SkeletonController");
 }

@@ -1,5 +1,6 @@
 #include "engine/anim/Anim.h"
 
+#include "engine/anim/PathFollower.h"
 #include "engine/reflect/Registry.h"
 
 namespace engine {
@@ -8,6 +9,7 @@ void RegisterAnimComponents() {
     auto& r = Registry::Instance();
     r.Add<Animator>("Animator");
     r.Add<Animation>("Animation");
+    r.Add<PathFollower>("PathFollower");
 }
 
 }  // namespace engine
