@@ -243,9 +243,51 @@ def robot_grid_template():
     }]}
 
 
+def heart_template():
+    """The heart with its labels and zoom: the controller's stages played on the model's animator."""
+    root = "Heart"
+    controller = root
+    states = ["Hearbeat", "HeartLabel1Open", "HeartLabel1Close", "HeartLabel2Open", "HeartLabel2Close"]
+    button = lambda name, text, term, op, active=True: dict(
+        ui_button(name, text, term, controller, "HeartController", op), active=active)
+    return {"objects": [{
+        "name": root,
+        "components": [
+            {"type": "Canvas"},
+            {"type": "HeartController", "_heartAnimator": root + "/Model",
+             "_interchangeAudioClip": root + "/Model", "resetObject": root + "/Model",
+             "_imageTargetView": root + "/Info",
+             "_openAnimationButton": root + "/Controls/Labels", "_closenAnimationButton": root + "/Controls/CloseLabels",
+             "_zoomInButton": root + "/Controls/ZoomIn", "_zoomOutButton": root + "/Controls/ZoomOut"},
+            {"type": "TrackedCardEvents",
+             "onLost": [{"target": root, "component": "HeartController", "op": "ResetAll"}]},
+        ],
+        "children": [
+            {"name": "Model", "position": [0, 0.03, 0], "scale": [0.05] * 3, "components": [
+                {"type": "MeshRenderer", "shape": "Sphere", "color": [0.8, 0.12, 0.15, 1]},
+                {"type": "Animator", "states": states, "defaultState": "Hearbeat",
+                 "stateLengths": {s: 1.0 for s in states}},
+                {"type": "AudioSource", "playOnAwake": False},
+                {"type": "InterchangeAudioClipLabels", "labelAudioSource": root + "/Model",
+                 "defaultAudioClip": "Sounds/chime"},
+                {"type": "ResetModelObject", "local": True, "resetPosition": True, "resetRotation": True,
+                 "resetScale": True, "objectEffector": root + "/Model",
+                 "position": [0, 0.03, 0], "rotation": [0, 0, 0], "scale": [0.05, 0.05, 0.05]}]},
+            {"name": "Controls", "components": [{"type": "HorizontalLayoutGroup"}], "children": [
+                button("Labels", "Labels", "Heart/Labels", "PlayHeartAnim"),
+                button("CloseLabels", "Close labels", "Heart/CloseLabels", "StopHeartAnim", False),
+                button("ZoomIn", "Zoom in", "Heart/ZoomIn", "ZoomInAnim"),
+                button("ZoomOut", "Zoom out", "Heart/ZoomOut", "ZoomOutAnim", False),
+                button("Reset", "Reset", "Heart/Reset", "ResetAll")]},
+            {"name": "Info", "active": False, "components": [{"type": "View", "viewName": "HeartInfo"}],
+             "children": [label("Text", "The heart pumps blood around the body.", "Heart/Info")]},
+        ],
+    }]}
+
+
 # Cards whose content is a learning scene of its own, by series label.
 SCENE_CARDS = {
-    "qw_demo": {"RobotGrid": robot_grid_template},
+    "qw_demo": {"RobotGrid": robot_grid_template, "Heart": heart_template},
 }
 
 
@@ -404,7 +446,7 @@ def build_content_index():
 # Dataset name -> (folder relative to this one, [(target, printed width in metres)]).
 CARD_PAIRS = {
     "tandrel": ("Tandrel/datasets", [("Tyrannosaurus", 0.1), ("Sun", 0.1), ("Hydrogen", 0.1),
-                                     ("RobotGrid", 0.1)]),
+                                     ("RobotGrid", 0.1), ("Heart", 0.1)]),
     "LandAnimals": ("../streaming/Tracking", [("Lion", 0.1), ("Zebra", 0.1), ("Owl", 0.08)]),
 }
 

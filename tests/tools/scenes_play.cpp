@@ -33,4 +33,9 @@ TEST_F(ScenesPlay, TheRobotCardRecordsRunsAndJudgesItsPrograms) {
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(ScenesPlay, TheHeartCardPlaysItsStages) {
+    auto r = Play("heart.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
 }  // namespace
