@@ -2,6 +2,10 @@
 
 #include "engine/reflect/Registry.h"
 #include "scenes/AnatomyControllers.h"
+#include "scenes/AudioSwaps.h"
+#include "scenes/SpinObject.h"
+#include "scenes/Toggles.h"
+#include "scenes/TransformationGrid.h"
 #include "scenes/EnableDisableGameobjects.h"
 #include "scenes/InterchangeAudioClipLabels.h"
 #include "scenes/ResetModelObject.h"
@@ -24,4 +28,14 @@ void RegisterSceneComponents() {
     r.Add<LungController>("LungController");
     r.Add<UrinarySystemController>("UrinarySystemController");
     r.Add<SkeletonController>("SkeletonController");
+
+    r.Add<InterchangeGameObject>("InterchangeGameObject");
+    r.Add<InterchangeTrexElephant>("InterchangeTrexElephant");
+    r.Add<TapPlayAnimation>("TapPlayAnimation");
+    r.Add<ToggleGameobject>("ToggleGameobject");
+    r.Add<CameraPanel>("CameraPanel");
+    r.Add<TransformationGrid>("TransformationGrid");
+    r.Add<SpinObject>("SpinObject");
+    r.Add<InterchangeAudioSource>("InterchangeAudioSource");
+    r.Add<ChangeSecondaryAudio>("ChangeSecondaryAudio");
 }

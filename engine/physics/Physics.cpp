@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/PointerEvent.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/Camera.h"
@@ -87,6 +88,57 @@ struct World {
     }
 };
 
+// Fingers on colliders: a press goes to the object under it (seen through the main camera), the lift to
+// the object that was pressed, and a click too when the finger lifts over that same object.
+struct Pointers {
+    std::map<int, Ref<SceneObject>> pressed;  // by finger id; -1 is the mouse
+
+    static void Tell(SceneObject& o, const PointerEvent& e, int kind) {
+        for (Component* c : o.GetComponents<Component>()) {
+            if (!c->IsActiveAndEnabled()) continue;
+            if (kind == 0) c->OnPointerDown(e);
+            else if (kind == 1) c->OnPointerUp(e);
+            else c->OnPointerClick(e);
+        }
+    }
+
+    static SceneObject* Under(Engine& engine, Vec2 point) {
+        Camera* camera = Camera::Main(engine);
+        RaycastHit hit;
+        if (!camera || !Physics::RaycastFromScreen(*camera, point, hit)) return nullptr;
+        return hit.object();
+    }
+
+    void Press(Engine& engine, int finger, Vec2 point) {
+        SceneObject* o = Under(engine, point);
+        pressed[finger].Reset(o);
+        if (o) Tell(*o, {point, finger}, 0);
+    }
+
+    void Lift(Engine& engine, int finger, Vec2 point) {
+        auto it = pressed.find(finger);
+        if (it == pressed.end()) return;
+        Ref<SceneObject> was = it->second;
+        pressed.erase(it);
+        SceneObject* o = was.get();
+        if (!o) return;
+        Tell(*o, {point, finger}, 1);
+        if (Under(engine, point) == o && was) Tell(*o, {point, finger}, 2);
+    }
+
+    void Step(Engine& engine) {
+        const Input& input = engine.input();
+        for (const Touch& t : input.touches()) {
+            if (t.phase == TouchPhase::Began) Press(engine, t.fingerId, t.position);
+            else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) Lift(engine, t.fingerId, t.position);
+        }
+        if (input.touchCount() == 0) {
+            if (input.GetMouseButtonDown()) Press(engine, -1, input.mousePosition());
+            else if (input.GetMouseButtonUp()) Lift(engine, -1, input.mousePosition());
+        }
+    }
+};
+
 // The phase hook owns the world, so it goes away with the engine; this map only finds it.
 std::shared_ptr<World> WorldOf(Engine& engine) {
     static std::map<Engine*, std::weak_ptr<World>> worlds;
@@ -95,6 +147,8 @@ std::shared_ptr<World> WorldOf(Engine& engine) {
     std::erase_if(worlds, [](auto& entry) { return entry.second.expired(); });
     auto world = std::make_shared<World>();
     engine.AddPhaseHook(Phase::Fixed, [world](Engine&) { world->Step(); });
+    auto pointers = std::make_shared<Pointers>();
+    engine.AddPhaseHook(Phase::Input, [pointers](Engine& e) { pointers->Step(e); });
     worlds[&engine] = world;
     return world;
 }
