@@ -26,6 +26,7 @@ CARDS = {
     "Hydrogen": (480, 640),
     "RobotGrid": (480, 640),
     "Heart": (480, 640),
+    "TransformGrid": (480, 640),
     "Lion": (480, 640),
     "Zebra": (480, 640),
     "Owl": (480, 480),

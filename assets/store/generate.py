@@ -285,9 +285,28 @@ def heart_template():
     }]}
 
 
+def transformation_grid_template():
+    """A cube of 3 x 3 x 3 points coloured by where they stand, spinning until a finger holds it."""
+    root = "TransformGrid"
+    return {"objects": [{
+        "name": root,
+        "components": [{"type": "Canvas"}],
+        "children": [
+            label("Caption", "Transformation grid", "Grid/Caption"),
+            {"name": "Point", "active": False, "scale": [0.3, 0.3, 0.3],
+             "components": [{"type": "MeshRenderer", "shape": "Sphere"}]},
+            {"name": "Grid", "position": [0, 0.04, 0], "scale": [0.015] * 3, "components": [
+                {"type": "TransformationGrid", "prefab": root + "/Point", "gridResolution": 3},
+                {"type": "BoxCollider", "size": [3, 3, 3]},
+                {"type": "SpinObject", "speed": 30, "up": True, "enableRotate": True}]},
+        ],
+    }]}
+
+
 # Cards whose content is a learning scene of its own, by series label.
 SCENE_CARDS = {
-    "qw_demo": {"RobotGrid": robot_grid_template, "Heart": heart_template},
+    "qw_demo": {"RobotGrid": robot_grid_template, "Heart": heart_template,
+                "TransformGrid": transformation_grid_template},
 }
 
 
@@ -446,7 +465,7 @@ def build_content_index():
 # Dataset name -> (folder relative to this one, [(target, printed width in metres)]).
 CARD_PAIRS = {
     "tandrel": ("Tandrel/datasets", [("Tyrannosaurus", 0.1), ("Sun", 0.1), ("Hydrogen", 0.1),
-                                     ("RobotGrid", 0.1), ("Heart", 0.1)]),
+                                     ("RobotGrid", 0.1), ("Heart", 0.1), ("TransformGrid", 0.1)]),
     "LandAnimals": ("../streaming/Tracking", [("Lion", 0.1), ("Zebra", 0.1), ("Owl", 0.08)]),
 }
 

@@ -38,4 +38,9 @@ TEST_F(ScenesPlay, TheHeartCardPlaysItsStages) {
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(ScenesPlay, TheTransformationGridCardShowsItsTwentySevenPoints) {
+    auto r = Play("transformation-grid.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
 }  // namespace
