@@ -3,6 +3,7 @@
 #include "engine/reflect/Registry.h"
 #include "scenes/AnatomyControllers.h"
 #include "scenes/AudioSwaps.h"
+#include "scenes/CrossSectionInfo.h"
 #include "scenes/SpinObject.h"
 #include "scenes/Toggles.h"
 #include "scenes/TransformationGrid.h"
@@ -28,6 +29,10 @@ void RegisterSceneComponents() {
     r.Add<LungController>("LungController");
     r.Add<UrinarySystemController>("UrinarySystemController");
     r.Add<SkeletonController>("SkeletonController");
+
+    r.Add<CrossSectionInfo>("CrossSectionInfo");
+    r.Add<CrossectionObjectSelector>("CrossectionObjectSelector");
+    r.Add<OrthographicInfo>("OrthographicInfo");
 
     r.Add<InterchangeGameObject>("InterchangeGameObject");
     r.Add<InterchangeTrexElephant>("InterchangeTrexElephant");

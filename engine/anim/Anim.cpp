@@ -1,6 +1,7 @@
 #include "engine/anim/Anim.h"
 
 #include "engine/anim/PathFollower.h"
+#include "engine/anim/PlayableDirector.h"
 #include "engine/reflect/Registry.h"
 
 namespace engine {
@@ -10,6 +11,7 @@ void RegisterAnimComponents() {
     r.Add<Animator>("Animator");
     r.Add<Animation>("Animation");
     r.Add<PathFollower>("PathFollower");
+    r.Add<PlayableDirector>("PlayableDirector");
 }
 
 }  // namespace engine
