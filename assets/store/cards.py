@@ -27,6 +27,7 @@ CARDS = {
     "RobotGrid": (480, 640),
     "Heart": (480, 640),
     "TransformGrid": (480, 640),
+    "CubeSections": (480, 640),
     "Lion": (480, 640),
     "Zebra": (480, 640),
     "Owl": (480, 480),

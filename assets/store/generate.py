@@ -303,10 +303,84 @@ def transformation_grid_template():
     }]}
 
 
+def cube_sections_template():
+    """A cube cut three ways, each cut a model with its name and description in a sliding panel, and the
+    cube's orthographic projection beside its six views."""
+    root = "CubeSections"
+    viewer = root
+    def solid(name, scale, colour, active=False):
+        return {"name": name, "active": active, "position": [0, 0.03, 0], "scale": scale, "components": [
+            {"type": "MeshRenderer", "shape": "Cube", "color": colour},
+            {"type": "Animator", "states": ["Idle", "Cut"], "stateLengths": {"Idle": 1.0, "Cut": 1.0}}]}
+    cut = lambda shape, name, description: {"shapeName": name, "shape": root + "/Shapes/" + shape,
+                                            "narrationClip": "Sounds/chime", "description": description,
+                                            "animationName": "Cut"}
+    button = lambda name, text, term, op=None, active=True: dict(
+        ui_button(name, text, term, viewer, "CrossSectionInfo", op) if op else
+        {"name": name, "components": [{"type": "Image"}, {"type": "Button", "interactable": True}],
+         "children": [label("Label", text, term)]}, active=active)
+    return {"objects": [{
+        "name": root,
+        "components": [
+            {"type": "Canvas"},
+            {"type": "AudioSource", "playOnAwake": False},
+            {"type": "CrossSectionInfo", "defaultShape": root + "/Shapes/Cube", "currentShape": root + "/Shapes/Cube",
+             "horizontalButton": root + "/Cuts/Horizontal", "verticalButton": root + "/Cuts/Vertical",
+             "diagonalButton": root + "/Cuts/Diagonal",
+             "previousDescButton": root + "/Panel/Previous", "nextDescButton": root + "/Panel/Next",
+             "narrationButton": root + "/Panel/Narration",
+             "openPanelButton": root + "/Cuts/OpenPanel", "closePanelButton": root + "/Cuts/ClosePanel",
+             "descriptionPanel": root + "/Panel",
+             "crossSectionName": root + "/Panel/Title", "crossSectionDescription": root + "/Panel/Description",
+             "horizontalCutInfoList": [
+                 cut("Square", "Square", "A cut parallel to the base gives a square."),
+                 cut("SmallSquare", "Square near the top", "Higher up the square stays the same size.")],
+             "verticalCutInfoList": [cut("Rectangle", "Rectangle", "A cut from top to bottom gives a rectangle.")],
+             "diagonalCutInfoList": [cut("Triangle", "Triangle", "A cut across three corners gives a triangle.")]},
+            {"type": "OrthographicInfo", "orthographicButton": root + "/Views/Switch",
+             "buttonText": root + "/Views/Switch/Label", "playableDirector": root + "/Views",
+             "orthographicObject": root + "/Views/Projection", "sixViewObject": root + "/Views/SixViews"},
+            {"type": "TrackedCardEvents",
+             "onLost": [{"target": root, "component": "CrossSectionInfo", "op": "ResetShape"},
+                        {"target": root, "component": "OrthographicInfo", "op": "ResetShape"}]},
+        ],
+        "children": [
+            {"name": "Shapes", "children": [
+                solid("Cube", [0.04] * 3, [0.55, 0.7, 0.95, 1], True),
+                solid("Square", [0.04, 0.002, 0.04], [0.95, 0.75, 0.3, 1]),
+                solid("SmallSquare", [0.04, 0.002, 0.04], [0.95, 0.6, 0.3, 1]),
+                solid("Rectangle", [0.002, 0.04, 0.04], [0.4, 0.85, 0.5, 1]),
+                solid("Triangle", [0.03, 0.002, 0.03], [0.9, 0.4, 0.5, 1])]},
+            {"name": "Cuts", "components": [{"type": "HorizontalLayoutGroup"}], "children": [
+                button("Horizontal", "Horizontal cut", "Sections/Horizontal"),
+                button("Vertical", "Vertical cut", "Sections/Vertical"),
+                button("Diagonal", "Diagonal cut", "Sections/Diagonal"),
+                button("OpenPanel", "Show text", "Sections/OpenPanel"),
+                button("ClosePanel", "Hide text", "Sections/ClosePanel", active=False)]},
+            {"name": "Panel", "position": [0, -215, 0], "children": [
+                {"name": "Title", "components": [{"type": "Text", "text": "", "fontSize": 28}]},
+                {"name": "Description", "components": [{"type": "Text", "text": "", "fontSize": 20}]},
+                button("Previous", "Previous", "Sections/Previous"),
+                button("Next", "Next", "Sections/Next"),
+                button("Narration", "Listen", "Sections/Listen")]},
+            {"name": "Views", "components": [{"type": "PlayableDirector", "duration": 4.0}], "children": [
+                {"name": "Projection", "position": [0.06, 0.03, 0], "scale": [0.02] * 3,
+                 "components": [{"type": "MeshRenderer", "shape": "Cube", "color": [0.7, 0.7, 0.75, 1]}]},
+                {"name": "SixViews", "active": False, "children": [
+                    {"name": "View%d" % i, "position": [0.05 + 0.012 * (i % 3), 0.02 + 0.012 * (i // 3), 0],
+                     "scale": [0.01, 0.01, 0.001],
+                     "components": [{"type": "MeshRenderer", "shape": "Cube", "color": [0.8, 0.8, 0.85, 1]}]}
+                    for i in range(6)]},
+                {"name": "Switch", "components": [{"type": "Image"}, {"type": "Button", "interactable": True}],
+                 "children": [{"name": "Label", "components": [{"type": "Text", "text": "6 Views"}]}]}]},
+        ],
+    }]}
+
+
 # Cards whose content is a learning scene of its own, by series label.
 SCENE_CARDS = {
     "qw_demo": {"RobotGrid": robot_grid_template, "Heart": heart_template,
-                "TransformGrid": transformation_grid_template},
+                "TransformGrid": transformation_grid_template, "CubeSections": cube_sections_template},
 }
 
 
@@ -465,7 +539,8 @@ def build_content_index():
 # Dataset name -> (folder relative to this one, [(target, printed width in metres)]).
 CARD_PAIRS = {
     "tandrel": ("Tandrel/datasets", [("Tyrannosaurus", 0.1), ("Sun", 0.1), ("Hydrogen", 0.1),
-                                     ("RobotGrid", 0.1), ("Heart", 0.1), ("TransformGrid", 0.1)]),
+                                     ("RobotGrid", 0.1), ("Heart", 0.1), ("TransformGrid", 0.1),
+                                     ("CubeSections", 0.1)]),
     "LandAnimals": ("../streaming/Tracking", [("Lion", 0.1), ("Zebra", 0.1), ("Owl", 0.08)]),
 }
 

@@ -43,4 +43,9 @@ TEST_F(ScenesPlay, TheTransformationGridCardShowsItsTwentySevenPoints) {
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(ScenesPlay, TheCubeIsCutThreeWaysAndShownInItsSixViews) {
+    auto r = Play("cross-sections.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
 }  // namespace
