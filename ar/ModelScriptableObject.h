@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ar/QuizItems.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/SceneObject.h"
 #include "engine/reflect/Codec.h"
@@ -47,9 +48,12 @@ struct NarrationAudioScriptableObject {
 struct ModelObject {
     std::string modelName;
     engine::Ref<engine::SceneObject> viewableModel;
+    std::vector<QuizItems> quizItems;  // the model's questions, in the order they unlock
 
     static void Describe(engine::Schema<ModelObject>& s) {
-        s.field("modelName", &ModelObject::modelName).field("viewableModel", &ModelObject::viewableModel);
+        s.field("modelName", &ModelObject::modelName)
+            .field("viewableModel", &ModelObject::viewableModel)
+            .field("quizItems", &ModelObject::quizItems);
     }
 };
 

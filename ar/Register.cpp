@@ -13,6 +13,7 @@
 #include "ar/LocalDataSetLoader.h"
 #include "ar/PersistentObjectManager.h"
 #include "ar/PersistentObjectTrackable.h"
+#include "ar/QuizManager.h"
 #include "ar/ScanOverlay.h"
 #include "ar/TrackingReactions.h"
 #include "engine/reflect/Registry.h"
@@ -21,6 +22,7 @@
 void RegisterArComponents() {
     platform::RegisterTrackingComponents();
     engine::Registry& r = engine::Registry::Instance();
+    RegisterQuizManagerComponents();
 
     r.Add<ARManager>("ARManager");
     r.Add<Autofocus>("Autofocus");

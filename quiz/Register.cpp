@@ -2,6 +2,8 @@
 
 #include "engine/reflect/Registry.h"
 #include "quiz/UIRanking.h"
+#include "quiz/chemistry/CardQuiz.h"
+#include "quiz/chemistry/ChemistryQuiz.h"
 #include "quiz/trivia/Category.h"
 #include "quiz/trivia/CategoryMath.h"
 #include "quiz/trivia/UIFillMirror.h"
@@ -29,6 +31,8 @@
 
 void RegisterQuizComponents() {
     engine::Registry& r = engine::Registry::Instance();
+    ChemistryQuorrel::RegisterCardQuizComponents();
+    ChemistryQuorrel::RegisterChemistryQuizComponents();
     r.Add<Zelvora::UIRect>("UIRect");
     r.Add<Zelvora::Category>("Category");
     r.Add<Zelvora::CategoryMath>("CategoryMath");

@@ -6,7 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
-#include "engine/scene/ObjectCopy.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Selection.h"
 #include "scenes/GridsManager.h"
@@ -253,7 +253,7 @@ void Grids_Robot::AddIcon() {
     if (!control || !strip) return;
     for (auto& child : control->children()) {
         if (child->name() != "Child") continue;
-        if (engine::SceneObject* icon = engine::CopyObject(*child, strip)) icon->SetActive(true);
+        if (engine::SceneObject* icon = engine::CloneObject(*child, strip)) icon->SetActive(true);
         return;
     }
 }

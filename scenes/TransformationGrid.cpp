@@ -3,7 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/scene/ObjectCopy.h"
+#include "engine/scene/SceneFile.h"
 
 void TransformationGrid::Describe(engine::Schema<TransformationGrid>& s) {
     s.field("prefab", &TransformationGrid::prefab).field("gridResolution", &TransformationGrid::gridResolution);
@@ -21,7 +21,7 @@ void TransformationGrid::Awake() {
     for (int z = 0; z < n; ++z)
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x) {
-                engine::SceneObject* p = engine::CopyObject(*point, &object());
+                engine::SceneObject* p = engine::CloneObject(*point, &object());
                 if (!p) return;
                 p->SetName("Point " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z));
                 p->transform().localPosition = {float(x) - h, float(y) - h, float(z) - h};

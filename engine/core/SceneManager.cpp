@@ -12,8 +12,8 @@ namespace engine {
 namespace {
 
 bool SafeSceneName(const std::string& name) {
-    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos && name != "." &&
-           name != ".." && name.find('\0') == std::string::npos;
+    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name != "." && name != ".." && name.find('\0') == std::string::npos;
 }
 
 }  // namespace
@@ -46,11 +46,13 @@ int SceneManager::BuildIndexOf(const std::string& name) {
     return -1;
 }
 
-std::string SceneManager::activeSceneName() const { return active_ ? active_->name() : std::string(); }
+std::string SceneManager::activeSceneName() const {
+    return active_ ? active_->name() : std::string();
+}
 
 void SceneManager::LoadScene(const std::string& name) {
     Pending p;
-    p.name = name;
+    p.name = Resolve(name);
     p.op = std::make_shared<AsyncOperation>();
     pending_.push_back(std::move(p));
 }
@@ -58,7 +60,8 @@ void SceneManager::LoadScene(const std::string& name) {
 void SceneManager::LoadScene(int buildIndex) {
     auto& list = buildList();
     if (buildIndex < 0 || buildIndex >= int(list.size())) {
-        Log::Error(fmt::format("Scene with build index {} couldn't be loaded: the build list has {} scenes", buildIndex, list.size()));
+        Log::Error(fmt::format("Scene with build index {} couldn't be loaded: the build list has {} scenes",
+                               buildIndex, list.size()));
         return;
     }
     LoadScene(list[buildIndex]);
@@ -66,7 +69,7 @@ void SceneManager::LoadScene(int buildIndex) {
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
     Pending p;
-    p.name = name;
+    p.name = Resolve(name);
     p.async = true;
     p.op = std::make_shared<AsyncOperation>();
     auto op = p.op;
@@ -77,7 +80,8 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
     auto& list = buildList();
     if (buildIndex < 0 || buildIndex >= int(list.size())) {
-        Log::Error(fmt::format("Scene with build index {} couldn't be loaded: the build list has {} scenes", buildIndex, list.size()));
+        Log::Error(fmt::format("Scene with build index {} couldn't be loaded: the build list has {} scenes",
+                               buildIndex, list.size()));
         auto op = std::make_shared<AsyncOperation>();
         op->failed = true;
         op->error = "no such build index";
@@ -86,7 +90,13 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
     return LoadSceneAsync(list[buildIndex]);
 }
 
-std::optional<std::string> SceneManager::ReadSceneText(const std::string& name, std::string& error, std::string& file) {
+const std::string& SceneManager::Resolve(const std::string& name) const {
+    auto it = aliases_.find(name);
+    return it != aliases_.end() ? it->second : name;
+}
+
+std::optional<std::string> SceneManager::ReadSceneText(const std::string& name, std::string& error,
+                                                       std::string& file) {
     if (!SafeSceneName(name)) {
         error = "Scene '" + name + "' couldn't be loaded: not a valid scene name";
         return std::nullopt;
@@ -137,7 +147,8 @@ bool SceneManager::Advance(Pending& p) {
             p.stage = 3;
             p.op->progress = 0.9f;
             return false;
-        default: return true;
+        default:
+            return true;
     }
     Log::Error(error);
     p.op->failed = true;
@@ -200,7 +211,7 @@ bool SceneManager::Activate(Pending& p) {
 
 bool SceneManager::LoadSceneNow(const std::string& name) {
     Pending p;
-    p.name = name;
+    p.name = Resolve(name);
     p.op = std::make_shared<AsyncOperation>();
     while (p.stage >= 0 && p.stage < 3) Advance(p);
     if (p.stage < 0) return false;

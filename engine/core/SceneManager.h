@@ -5,6 +5,7 @@
 // reports progress up to 0.9 and waits there until its activation is allowed, then activates at the
 // start of a frame and reports 1.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +27,7 @@ struct AsyncOperation {
 };
 
 class SceneManager {
-public:
+  public:
     explicit SceneManager(Engine& engine);
     ~SceneManager();
 
@@ -41,6 +42,9 @@ public:
     using Provider = std::function<std::optional<std::string>(const std::string& name)>;  // → JSON text
     void AddProvider(Provider provider) { providers_.push_back(std::move(provider)); }
     void SetScenesFolder(std::string folder) { scenesFolder_ = std::move(folder); }
+    // Loading `alias` loads the scene `name` (a short name the app uses for a published one).
+    void AddAlias(std::string alias, std::string name) { aliases_[std::move(alias)] = std::move(name); }
+    const std::string& Resolve(const std::string& name) const;
 
     void LoadScene(const std::string& name);
     void LoadScene(int buildIndex);
@@ -58,7 +62,7 @@ public:
     // Called by the engine at the start of each frame.
     void ProcessPending();
 
-private:
+  private:
     friend class Engine;
     struct Pending {
         std::string name;
@@ -78,6 +82,7 @@ private:
     std::vector<std::string> buildList_;
     bool buildListRead_ = false;
     std::vector<Provider> providers_;
+    std::map<std::string, std::string> aliases_;
     std::string scenesFolder_;
     std::vector<Pending> pending_;
 };

@@ -18,7 +18,7 @@ using Value = JsonTree::Value;
 // Field values reach the codecs as nlohmann::json. A text or a number reuses one value of its kind, so
 // it costs no allocation once the text buffer has grown; codecs copy what they keep.
 class FieldValues {
-public:
+  public:
     const Json& Of(Value v) {
         switch (v.kind()) {
             case JsonTree::Kind::String:
@@ -38,7 +38,7 @@ public:
         }
     }
 
-private:
+  private:
     Json text_ = "";
     Json float_ = 0.0;
     Json unsigned_ = std::uint64_t(0);
@@ -59,7 +59,7 @@ Vec3 ThreeNumbers(Value v) {
 
 // Builds trees without lifecycle calls; a friend of SceneObject.
 class SceneBuilder {
-public:
+  public:
     SceneBuilder(Engine& engine, LoadContext& ctx) : engine_(engine), ctx_(ctx) {}
 
     std::unique_ptr<SceneObject> Build(Value entry, SceneObject* parent) {
@@ -158,7 +158,7 @@ public:
         return obj;
     }
 
-private:
+  private:
     template <typename T>
     bool ReadSlow(Value v, T& out) {
         Json j = v.ToJson();
@@ -210,7 +210,7 @@ private:
         return true;
     }
 
-public:
+  public:
     static void Attach(std::unique_ptr<SceneObject> obj, Scene* scene, SceneObject* parent) {
         if (parent) {
             parent->children_.push_back(std::move(obj));
@@ -226,7 +226,7 @@ public:
             scene->roots_.reserve(scene->roots_.size() + more);
     }
 
-private:
+  private:
     Engine& engine_;
     LoadContext& ctx_;
     FieldValues values_;
@@ -371,6 +371,69 @@ SceneObject* Instantiate(Engine& engine, const SceneDocument& templ, SceneObject
     }
     engine.ActivateTree(*roots[0]);
     return roots[0];
+}
+
+namespace {
+
+Json ObjectJson(const SceneObject& o) {
+    Json j = Json::object();
+    j["name"] = o.name();
+    j["tag"] = o.tag();
+    j["layer"] = o.layer();
+    j["active"] = o.activeSelf();
+    const Transform& t = o.transform();
+    j["position"] = Codec<Vec3>::Write(t.localPosition);
+    j["rotation"] = Codec<Quat>::Write(t.localRotation);
+    j["scale"] = Codec<Vec3>::Write(t.localScale);
+    Json components = Json::array();
+    const Registry& registry = Registry::Instance();
+    for (const auto& c : o.components()) {
+        const TypeInfo* info = registry.FindFor(*c);
+        if (!info || !info->create) {
+            Log::Warningf("A copy of '{}' leaves out its component {}, which files cannot name", o.Path(),
+                          c->TypeName());
+            continue;
+        }
+        Json cj = Json::object();
+        cj["type"] = info->name;
+        cj["enabled"] = c->enabled();
+        const void* self = info->cast(c.get());
+        for (const auto& f : info->fields) cj[f.name] = f.write(self);
+        components.push_back(std::move(cj));
+    }
+    j["components"] = std::move(components);
+    Json children = Json::array();
+    for (const auto& child : o.children())
+        if (!child->destroyPending()) children.push_back(ObjectJson(*child));
+    j["children"] = std::move(children);
+    return j;
+}
+
+// References are written as paths from a root; those into the copied tree are turned into paths from
+// the copy's own root, which the reader finds before anything outside.
+void Remap(Json& j, const std::string& from, const std::string& to) {
+    if (j.is_string()) {
+        const std::string& s = j.get_ref<const std::string&>();
+        if (s == from)
+            j = to;
+        else if (s.size() > from.size() && s.starts_with(from) && s[from.size()] == '/')
+            j = to + s.substr(from.size());
+    } else if (j.is_array() || j.is_object()) {
+        for (auto& v : j) Remap(v, from, to);
+    }
+}
+
+}  // namespace
+
+SceneObject* CloneObject(SceneObject& source, SceneObject* parent) {
+    Json root = ObjectJson(source);
+    Remap(root, source.Path(), source.name());
+    SceneDocument doc;
+    doc.name = source.name();
+    doc.file = "copy of " + source.Path();
+    doc.json = Json::object();
+    doc.json["objects"] = Json::array({std::move(root)});
+    return Instantiate(source.engine(), doc, parent);
 }
 
 }  // namespace engine

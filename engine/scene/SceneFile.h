@@ -10,12 +10,11 @@
 // references to objects are paths from a root of the same file ("Canvas/Popup"). Errors name the file
 // and the position (line and column for broken JSON, the path through the objects otherwise).
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -40,12 +39,17 @@ std::optional<SceneDocument> ReadSceneDocument(const std::string& path, std::str
 
 // Builds the objects of `doc` as roots of `scene` (or under `parent`), references resolved, no
 // lifecycle called yet; returns the roots. On error nothing is left behind and `error` is set.
-std::vector<SceneObject*> BuildObjects(Engine& engine, const SceneDocument& doc, Scene* scene, SceneObject* parent,
-                                       std::string& error);
+std::vector<SceneObject*> BuildObjects(Engine& engine, const SceneDocument& doc, Scene* scene,
+                                       SceneObject* parent, std::string& error);
 
 // Makes a live copy of a template under `parent` (nullptr: a root of the active scene) and runs
 // Awake/OnEnable. Logs and returns nullptr on error.
 SceneObject* Instantiate(Engine& engine, const SceneDocument& templ, SceneObject* parent = nullptr);
+
+// A live copy of `source` and everything below it under `parent` (null: a root of the active scene),
+// with the same components and field values; references inside the copied tree point into the copy.
+// Listeners added in code are not copied. Logs and returns null when the copy cannot be made.
+SceneObject* CloneObject(SceneObject& source, SceneObject* parent);
 
 // "file:line:col" for a byte offset into text.
 std::string DescribePosition(std::string_view text, std::size_t byteOffset);

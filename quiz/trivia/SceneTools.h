@@ -5,6 +5,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/reflect/Codec.h"
+#include "engine/scene/SceneFile.h"
 #include "quiz/trivia/Types.h"
 
 namespace Zelvora {
@@ -26,9 +27,7 @@ bool PlayClip(engine::SceneObject* target, const AnimClip& clip, float speed = 1
 // Calls `op` on every component of `object` that has it (`arg` null: none); false when none has it.
 bool SendToObject(engine::SceneObject& object, std::string_view op, const engine::Json* arg = nullptr);
 
-// A live copy of `source` and everything below it under `parent` (null: a root of the active scene),
-// with the same components and field values; references inside the copied tree point into the copy.
-// Listeners added in code are not copied. Logs and returns null when the copy cannot be made.
-engine::SceneObject* CloneObject(engine::SceneObject& source, engine::SceneObject* parent);
+// Copies of objects are the engine's (engine/scene/SceneFile.h).
+using engine::CloneObject;
 
 }  // namespace Zelvora

@@ -22,7 +22,9 @@ struct Target : Component {
     std::string last;
     void Bump() { ++count; }
     void Say(std::string s) { last = std::move(s); }
-    static void Describe(Schema<Target>& s) { s.field("count", &Target::count).op("Bump", &Target::Bump).op("Say", &Target::Say); }
+    static void Describe(Schema<Target>& s) {
+        s.field("count", &Target::count).op("Bump", &Target::Bump).op("Say", &Target::Say);
+    }
 };
 
 struct Panel : Component {
@@ -117,12 +119,16 @@ TEST(SceneFiles, ErrorsNameTheFileAndThePosition) {
              {"{\n  \"objects\": [\n    { \"name\": \"A\", }\n  ]\n}", "test.scene.json:3:"},
              {"", "test.scene.json:1:"},
              {"[1, 2]", "not a scene or template file"},
-             {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "objects[0], 'A', components[0]: unknown component type 'Nope'"},
+             {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+              "objects[0], 'A', components[0]: unknown component type 'Nope'"},
              {R"({"objects": [{"name": "A", "components": [{"type": "Panel", "speed": "fast"}]}]})",
               "objects[0], 'A', components[0], Panel, field 'speed': expected a number, found \"fast\""},
-             {R"({"objects": [{"name": "A", "components": [{"type": "Panel", "spede": 1}]}]})", "field 'spede': unknown field"},
-             {R"({"objects": [{"name": "A", "components": [{"type": "Panel", "other": "A/Missing"}]}]})", "no object at path 'A/Missing'"},
-             {R"({"objects": [{"name": "A", "components": [{"type": "Panel", "target": "A"}]}]})", "has no component of the wanted type"},
+             {R"({"objects": [{"name": "A", "components": [{"type": "Panel", "spede": 1}]}]})",
+              "field 'spede': unknown field"},
+             {R"({"objects": [{"name": "A", "components": [{"type": "Panel", "other": "A/Missing"}]}]})",
+              "no object at path 'A/Missing'"},
+             {R"({"objects": [{"name": "A", "components": [{"type": "Panel", "target": "A"}]}]})",
+              "has no component of the wanted type"},
          }) {
         Engine e;
         std::string error;
@@ -327,18 +333,24 @@ TEST(SceneFiles, DocumentsMadeInCodeCopiedOrEmpty) {
 }
 
 class SceneLoading : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("quorrel-scenes-" + std::to_string(::getpid()));
         fs::create_directories(dir);
-        Write("One", R"({"objects": [{"name": "Keeper", "components": [{"type": "Survivor"}]}, {"name": "OnlyInOne"}]})");
-        Write("Two", R"({"objects": [{"name": "Keeper", "components": [{"type": "Survivor"}]}, {"name": "OnlyInTwo"}]})");
+        Write(
+            "One",
+            R"({"objects": [{"name": "Keeper", "components": [{"type": "Survivor"}]}, {"name": "OnlyInOne"}]})");
+        Write(
+            "Two",
+            R"({"objects": [{"name": "Keeper", "components": [{"type": "Survivor"}]}, {"name": "OnlyInTwo"}]})");
         Write("Broken", R"({"objects": [ {"name": )");
         std::ofstream(dir / "build.json") << R"({"scenes": ["One", "Two"]})";
         e.scenes().SetScenesFolder(dir.string());
     }
     void TearDown() override { fs::remove_all(dir); }
-    void Write(const std::string& name, const std::string& text) { std::ofstream(dir / (name + ".scene.json")) << text; }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / (name + ".scene.json")) << text;
+    }
     fs::path dir;
     Engine e;
 };
@@ -356,6 +368,18 @@ TEST_F(SceneLoading, ReadsDocumentsFromFiles) {
     EXPECT_NE(error.find("Missing.scene.json: cannot open the file"), std::string::npos) << error;
     EXPECT_FALSE(ReadSceneDocument((dir / "Broken.scene.json").string(), error));
     EXPECT_NE(error.find("Broken.scene.json:1:"), std::string::npos) << error;
+}
+
+TEST_F(SceneLoading, AnAliasLoadsTheSceneItNamesEveryWay) {
+    e.scenes().AddAlias("Short", "Two");
+    ASSERT_TRUE(e.scenes().LoadSceneNow("Short"));
+    EXPECT_EQ(e.scenes().activeSceneName(), "Two");
+    e.scenes().LoadScene("One");
+    e.Frame();
+    auto op = e.scenes().LoadSceneAsync("Short");
+    EXPECT_TRUE(e.RunUntil([&] { return op->isDone; }, 2));
+    EXPECT_FALSE(op->failed);
+    EXPECT_EQ(e.scenes().activeSceneName(), "Two");
 }
 
 TEST_F(SceneLoading, SingleModeKeepsObjectsMarkedToSurvive) {
@@ -404,7 +428,8 @@ TEST_F(SceneLoading, BrokenOrMissingScenesLeaveTheCurrentSceneInPlace) {
         EXPECT_TRUE(e.Find("OnlyInOne"));
         auto logged = Log::Since(before);
         ASSERT_EQ(logged.size(), 1u) << name;
-        EXPECT_NE(logged[0].message.find(name[0] == '.' ? "not a valid scene name" : name), std::string::npos) << logged[0].message;
+        EXPECT_NE(logged[0].message.find(name[0] == '.' ? "not a valid scene name" : name), std::string::npos)
+            << logged[0].message;
     }
     EXPECT_TRUE(Log::Contains("Broken.scene.json:1:"));
 }

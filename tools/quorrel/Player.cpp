@@ -69,7 +69,7 @@ std::map<std::string, Player::Command>& Expectations() {
 }
 
 std::string ExpectUsage() {
-    std::string usage = "expect scene|text|log|pref";
+    std::string usage = "expect scene|text|log|pref|field";
     for (auto& [kind, e] : Expectations()) usage += "|" + kind;
     return usage + " ...";
 }
@@ -82,10 +82,14 @@ std::string ShownText(SceneObject& o) {
 
 }  // namespace
 
-void Player::AddCommand(const std::string& name, std::string usage, Handler run) { Table()[name] = {std::move(usage), std::move(run)}; }
-const std::map<std::string, Player::Command>& Player::Commands() { return Table(); }
+void Player::AddCommand(const std::string& name, std::string usage, Handler run) {
+    Table()[name] = {std::move(usage), std::move(run)};
+}
+const std::map<std::string, Player::Command>& Player::Commands() {
+    return Table();
+}
 void Player::AddExpectation(const std::string& kind, std::string usage, Handler run) {
-    if (kind == "scene" || kind == "text" || kind == "log" || kind == "pref") return;
+    if (kind == "scene" || kind == "text" || kind == "log" || kind == "pref" || kind == "field") return;
     Expectations()[kind] = {std::move(usage), std::move(run)};
 }
 
@@ -114,9 +118,12 @@ bool Player::Poll(const std::function<bool()>& done, double seconds) {
     }
 }
 
-std::string Player::RenderScreen() { return ScreenText::Join(screen_.Render(session_.engine())); }
+std::string Player::RenderScreen() {
+    return ScreenText::Join(screen_.Render(session_.engine()));
+}
 
-Component* Player::FindControlByQuery(const std::string& rawQuery, const std::function<Component*(SceneObject&)>& get, const char* kind,
+Component* Player::FindControlByQuery(const std::string& rawQuery,
+                                      const std::function<Component*(SceneObject&)>& get, const char* kind,
                                       std::string& error) {
     std::string query = Unquote(rawQuery);
     if (query.empty()) {
@@ -141,11 +148,15 @@ Component* Player::FindControlByQuery(const std::string& rawQuery, const std::fu
         return nullptr;
     };
     Component* found = nullptr;
-    if (query.find('/') != std::string::npos) found = pick([&](Component& c) { return c.object().Path() == query; });
+    if (query.find('/') != std::string::npos)
+        found = pick([&](Component& c) { return c.object().Path() == query; });
     if (!found) found = pick([&](Component& c) { return c.object().name() == query; });
     if (!found) found = pick([&](Component& c) { return ShownText(c.object()) == query; });
     if (!found) found = pick([&](Component& c) { return Lower(ShownText(c.object())) == Lower(query); });
-    if (!found) found = pick([&](Component& c) { return !query.empty() && Lower(ShownText(c.object())).find(Lower(query)) != std::string::npos; });
+    if (!found)
+        found = pick([&](Component& c) {
+            return !query.empty() && Lower(ShownText(c.object())).find(Lower(query)) != std::string::npos;
+        });
     if (!found) error = fmt::format("no active {} matches '{}'", kind, query);
     return found;
 }
@@ -158,45 +169,68 @@ struct BuiltinCommands {
             std::string error;
             Button* b = p.FindControl<Button>(rest, "button", error);
             if (!b) return error;
-            if (!Interactable(*b)) return fmt::format("the button '{}' is not interactable", b->object().Path());
+            if (!Interactable(*b))
+                return fmt::format("the button '{}' is not interactable", b->object().Path());
             b->Tap();
             p.RunFrames(1);
             return "";
         });
-        Player::AddCommand("type", "type <field> <text>", [](Player& p, const std::string& rest) -> std::string {
-            std::string text = rest;
-            std::string field = TakeWord(text);
-            std::string error;
-            InputField* f = p.FindControl<InputField>(field, "input field", error);
-            if (!f) return error;
-            if (!Interactable(*f)) return fmt::format("the input field '{}' is not interactable", f->object().Path());
-            f->SetText(Unquote(text));
-            f->Submit();
+        Player::AddCommand(
+            "type", "type <field> <text>", [](Player& p, const std::string& rest) -> std::string {
+                std::string text = rest;
+                std::string field = TakeWord(text);
+                std::string error;
+                InputField* f = p.FindControl<InputField>(field, "input field", error);
+                if (!f) return error;
+                if (!Interactable(*f))
+                    return fmt::format("the input field '{}' is not interactable", f->object().Path());
+                f->SetText(Unquote(text));
+                f->Submit();
+                p.RunFrames(1);
+                return "";
+            });
+        Player::AddCommand(
+            "slide", "slide <slider> <value>", [](Player& p, const std::string& rest) -> std::string {
+                std::string r = Trim(rest);
+                auto space = r.find_last_of(" \t");
+                if (space == std::string::npos) return "usage: slide <slider> <value>";
+                std::string valueText = r.substr(space + 1);
+                char* end = nullptr;
+                float value = std::strtof(valueText.c_str(), &end);
+                if (valueText.empty() || *end) return fmt::format("'{}' is not a number", valueText);
+                std::string error;
+                Slider* s = p.FindControl<Slider>(r.substr(0, space), "slider", error);
+                if (!s) return error;
+                if (!Interactable(*s))
+                    return fmt::format("the slider '{}' is not interactable", s->object().Path());
+                s->SetValue(value);
+                p.RunFrames(1);
+                return "";
+            });
+        Player::AddCommand(
+            "toggle", "toggle <toggle>", [](Player& p, const std::string& rest) -> std::string {
+                std::string error;
+                Toggle* t = p.FindControl<Toggle>(rest, "toggle", error);
+                if (!t) return error;
+                if (!Interactable(*t))
+                    return fmt::format("the toggle '{}' is not interactable", t->object().Path());
+                t->Flip();
+                p.RunFrames(1);
+                return "";
+            });
+        Player::AddCommand("key", "key <name>", [](Player& p, const std::string& rest) -> std::string {
+            std::string name = Trim(rest);
+            Key key;
+            if (!KeyFromName(name, key))
+                return fmt::format(
+                    "'{}' is not a key: a letter, a digit, Return, Escape, Space, Backspace, Tab or an arrow "
+                    "(Left, Right, Up, Down)",
+                    name);
+            // A letter or a digit is also typed text, as the keyboard gives it.
+            if (name.size() == 1) p.engine().input().QueueText(name);
+            p.engine().input().QueueKeyDown(key);
             p.RunFrames(1);
-            return "";
-        });
-        Player::AddCommand("slide", "slide <slider> <value>", [](Player& p, const std::string& rest) -> std::string {
-            std::string r = Trim(rest);
-            auto space = r.find_last_of(" \t");
-            if (space == std::string::npos) return "usage: slide <slider> <value>";
-            std::string valueText = r.substr(space + 1);
-            char* end = nullptr;
-            float value = std::strtof(valueText.c_str(), &end);
-            if (valueText.empty() || *end) return fmt::format("'{}' is not a number", valueText);
-            std::string error;
-            Slider* s = p.FindControl<Slider>(r.substr(0, space), "slider", error);
-            if (!s) return error;
-            if (!Interactable(*s)) return fmt::format("the slider '{}' is not interactable", s->object().Path());
-            s->SetValue(value);
-            p.RunFrames(1);
-            return "";
-        });
-        Player::AddCommand("toggle", "toggle <toggle>", [](Player& p, const std::string& rest) -> std::string {
-            std::string error;
-            Toggle* t = p.FindControl<Toggle>(rest, "toggle", error);
-            if (!t) return error;
-            if (!Interactable(*t)) return fmt::format("the toggle '{}' is not interactable", t->object().Path());
-            t->Flip();
+            p.engine().input().QueueKeyUp(key);
             p.RunFrames(1);
             return "";
         });
@@ -225,87 +259,129 @@ struct BuiltinCommands {
             std::string name = Unquote(rest);
             auto op = p.engine().scenes().LoadSceneAsync(name);
             if (!p.Poll([&] { return op->isDone || op->failed; }, p.expectTimeout) || op->failed)
-                return fmt::format("the scene '{}' could not be loaded{}", name, op->error.empty() ? "" : ": " + op->error);
+                return fmt::format("the scene '{}' could not be loaded{}", name,
+                                   op->error.empty() ? "" : ": " + op->error);
             return "";
         });
-        Player::AddCommand("call", "call <Type> <Operation> [arg]", [](Player& p, const std::string& rest) -> std::string {
-            std::string r = rest;
-            std::string type = TakeWord(r);
-            std::string op = TakeWord(r);
-            if (type.empty() || op.empty()) return "usage: call <Type> <Operation> [arg]";
-            Component* target = nullptr;
-            p.engine().ForEachObject(
-                [&](SceneObject& o) {
-                    if (target || o.destroyPending()) return;
-                    if (Component* c = Registry::Instance().FindComponent(o, type); c && c->IsActiveAndEnabled()) target = c;
-                },
-                false);
-            if (!target) return fmt::format("no active component of type {}", type);
-            bool ok;
-            if (r.empty()) {
-                ok = Registry::Instance().Call(*target, op, nullptr);
-            } else {
-                Json arg = Json::parse(r, nullptr, false);
-                if (arg.is_discarded()) arg = Unquote(r);
-                ok = Registry::Instance().Call(*target, op, &arg);
-            }
-            if (!ok) return fmt::format("{}.{} failed (see the log)", type, op);
-            p.RunFrames(1);
-            return "";
-        });
-        Player::AddCommand("expect", "expect scene|text|log|pref ...", [](Player& p, const std::string& rest) -> std::string {
-            std::string r = rest;
-            std::string what = TakeWord(r);
-            std::string error;
-            std::string want = Unquote(r);
-            bool ok = false;
-            if (what == "scene") {
-                ok = p.Poll([&] { return p.engine().scenes().activeSceneName() == want; }, p.expectTimeout);
-                if (!ok) error = fmt::format("the scene is '{}', not '{}'", p.engine().scenes().activeSceneName(), want);
-            } else if (what == "text") {
-                ok = p.Poll(
-                    [&] {
-                        for (auto& t : ScreenText::VisibleTexts(p.engine()))
-                            if (t.find(want) != std::string::npos) return true;
-                        return false;
-                    },
-                    p.expectTimeout);
-                if (!ok) error = fmt::format("no visible text contains '{}'", want);
-            } else if (what == "log") {
-                std::uint64_t mark = p.logMark_;
-                ok = p.Poll([&] { return Log::Contains(want, mark); }, p.expectTimeout);
-                if (!ok) error = fmt::format("no log line since the previous expect contains '{}'", want);
-            } else if (what == "pref") {
-                std::string space = TakeWord(r);
-                std::string key = TakeWord(r);
-                want = Unquote(r);
-                if ((space != "app" && space != "basic") || key.empty())
-                    return "usage: expect pref app|basic <key> <value>   (value (absent) for a missing key)";
-                PrefSpace ps = space == "app" ? PrefSpace::App : PrefSpace::Basic;
-                std::string got;
-                ok = p.Poll(
-                    [&] {
-                        auto v = p.engine().prefs().Get(ps, key);
-                        got = v ? v->ToText() : "(absent)";
-                        return got == want;
-                    },
-                    p.expectTimeout);
-                if (!ok) error = fmt::format("{} key '{}' is {}, not {}", space, key, got, want);
-            } else if (auto added = Expectations().find(what); added != Expectations().end()) {
-                error = added->second.run(p, r);
-            } else {
-                return "usage: " + ExpectUsage();
-            }
-            p.logMark_ = Log::NextSequence();
-            return error;
-        });
+        Player::AddCommand("call", "call <Type> <Operation> [arg]",
+                           [](Player& p, const std::string& rest) -> std::string {
+                               std::string r = rest;
+                               std::string type = TakeWord(r);
+                               std::string op = TakeWord(r);
+                               if (type.empty() || op.empty()) return "usage: call <Type> <Operation> [arg]";
+                               Component* target = nullptr;
+                               p.engine().ForEachObject(
+                                   [&](SceneObject& o) {
+                                       if (target || o.destroyPending()) return;
+                                       if (Component* c = Registry::Instance().FindComponent(o, type);
+                                           c && c->IsActiveAndEnabled())
+                                           target = c;
+                                   },
+                                   false);
+                               if (!target) return fmt::format("no active component of type {}", type);
+                               bool ok;
+                               if (r.empty()) {
+                                   ok = Registry::Instance().Call(*target, op, nullptr);
+                               } else {
+                                   Json arg = Json::parse(r, nullptr, false);
+                                   if (arg.is_discarded()) arg = Unquote(r);
+                                   ok = Registry::Instance().Call(*target, op, &arg);
+                               }
+                               if (!ok) return fmt::format("{}.{} failed (see the log)", type, op);
+                               p.RunFrames(1);
+                               return "";
+                           });
+        Player::AddCommand(
+            "expect", "expect scene|text|log|pref|field ...",
+            [](Player& p, const std::string& rest) -> std::string {
+                std::string r = rest;
+                std::string what = TakeWord(r);
+                std::string error;
+                std::string want = Unquote(r);
+                bool ok = false;
+                if (what == "scene") {
+                    ok = p.Poll([&] { return p.engine().scenes().activeSceneName() == want; },
+                                p.expectTimeout);
+                    if (!ok)
+                        error = fmt::format("the scene is '{}', not '{}'",
+                                            p.engine().scenes().activeSceneName(), want);
+                } else if (what == "text") {
+                    ok = p.Poll(
+                        [&] {
+                            for (auto& t : ScreenText::VisibleTexts(p.engine()))
+                                if (t.find(want) != std::string::npos) return true;
+                            return false;
+                        },
+                        p.expectTimeout);
+                    if (!ok) error = fmt::format("no visible text contains '{}'", want);
+                } else if (what == "log") {
+                    std::uint64_t mark = p.logMark_;
+                    ok = p.Poll([&] { return Log::Contains(want, mark); }, p.expectTimeout);
+                    if (!ok) error = fmt::format("no log line since the previous expect contains '{}'", want);
+                } else if (what == "pref") {
+                    std::string space = TakeWord(r);
+                    std::string key = TakeWord(r);
+                    want = Unquote(r);
+                    if ((space != "app" && space != "basic") || key.empty())
+                        return "usage: expect pref app|basic <key> <value>   (value (absent) for a missing "
+                               "key)";
+                    PrefSpace ps = space == "app" ? PrefSpace::App : PrefSpace::Basic;
+                    std::string got;
+                    ok = p.Poll(
+                        [&] {
+                            auto v = p.engine().prefs().Get(ps, key);
+                            got = v ? v->ToText() : "(absent)";
+                            return got == want;
+                        },
+                        p.expectTimeout);
+                    if (!ok) error = fmt::format("{} key '{}' is {}, not {}", space, key, got, want);
+                } else if (what == "field") {
+                    std::string type = TakeWord(r);
+                    std::string field = TakeWord(r);
+                    want = Unquote(r);
+                    if (type.empty() || field.empty()) return "usage: expect field <Type> <field> <value>";
+                    const TypeInfo* info = Registry::Instance().Find(type);
+                    if (!info) return fmt::format("no component type {}", type);
+                    const FieldInfo* f = info->FindField(field);
+                    if (!f) return fmt::format("{} has no field {}", type, field);
+                    std::string got = "(no active component)";
+                    ok = p.Poll(
+                        [&] {
+                            Component* target = nullptr;
+                            p.engine().ForEachObject(
+                                [&](SceneObject& o) {
+                                    if (target || o.destroyPending()) return;
+                                    if (Component* c = Registry::Instance().FindComponent(o, type);
+                                        c && c->IsActiveAndEnabled())
+                                        target = c;
+                                },
+                                false);
+                            if (!target) return false;
+                            Json value = f->write(info->cast(target));
+                            // Texts as they are, numbers in their shortest form (1.5, 20), the rest as JSON.
+                            got = value.is_string()         ? value.get<std::string>()
+                                  : value.is_number_float() ? fmt::format("{}", value.get<double>())
+                                                            : value.dump();
+                            return got == want;
+                        },
+                        p.expectTimeout);
+                    if (!ok) error = fmt::format("{}.{} is {}, not {}", type, field, got, want);
+                } else if (auto added = Expectations().find(what); added != Expectations().end()) {
+                    error = added->second.run(p, r);
+                } else {
+                    return "usage: " + ExpectUsage();
+                }
+                p.logMark_ = Log::NextSequence();
+                return error;
+            });
         Player::AddCommand("quit", "quit", [](Player& p, const std::string&) -> std::string {
             p.quit_ = true;
             return "";
         });
         Player::AddCommand("help", "help", [](Player&, const std::string&) -> std::string {
             std::string out = "commands:\n";
-            for (auto& [name, c] : Player::Commands()) out += "  " + (name == "expect" ? ExpectUsage() : c.usage) + "\n";
+            for (auto& [name, c] : Player::Commands())
+                out += "  " + (name == "expect" ? ExpectUsage() : c.usage) + "\n";
             fmt::print("{}", out);
             return "";
         });

@@ -7,6 +7,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Selection.h"
+#include "engine/ui/Text.h"
+#include "quiz/chemistry/CardQuiz.h"
+#include "quiz/chemistry/ChemistryQuiz.h"
 #include "quiz/trivia/QuizRandom.h"
 #include "quiz/trivia/ZelGameControllerBase.h"
 #include "tools/quorrel/Player.h"
@@ -52,7 +56,59 @@ engine::Button* ContinueButton(ZelGameControllerBase& game) {
     return b;
 }
 
+// The choice buttons of the chemistry quiz, or of the card quiz once its choice is shown, with the
+// name of the right one.
+bool ChoiceQuiz(Player& p, std::vector<engine::Ref<engine::SceneObject>>& buttons, std::string& answer) {
+    if (auto* display = p.engine().FindObjectOfType<ChemistryQuorrel::ChemistryQuiz_Display>()) {
+        buttons = display->choices;
+        answer = display->Answer;
+        return true;
+    }
+    if (auto* cards = p.engine().FindObjectOfType<ChemistryQuorrel::InteractiveAR_CameraTrack2>())
+        if (cards->QuizPanel && cards->QuizPanel->activeInHierarchy()) {
+            buttons = cards->Choices;
+            answer = cards->Answer;
+            return true;
+        }
+    return false;
+}
+
+// Taps the right choice, or a wrong one still open, as a finger would (selected, then clicked).
+std::string AnswerChoice(Player& p, bool right) {
+    engine::Button* pick = nullptr;
+    p.Poll(
+        [&] {
+            std::vector<engine::Ref<engine::SceneObject>> buttons;
+            std::string answer;
+            pick = nullptr;
+            if (!ChoiceQuiz(p, buttons, answer)) return false;
+            for (auto& o : buttons) {
+                auto* b = o && o->activeInHierarchy() ? o->GetComponent<engine::Button>() : nullptr;
+                if (b && engine::Interactable(*b) && (o->name() == answer) == right) {
+                    pick = b;
+                    break;
+                }
+            }
+            return pick != nullptr;
+        },
+        p.expectTimeout);
+    if (!pick)
+        return right ? "no right choice is open to be pressed" : "no wrong choice is left open to be pressed";
+    engine::Text* label = pick->Label();
+    fmt::print("  (answers \"{}\")\n", label ? label->text : pick->object().name());
+    pick->Tap();
+    p.RunFrames(1);
+    return "";
+}
+
 std::string Answer(Player& p, bool right) {
+    if (!ActiveGame(p)) {
+        std::vector<engine::Ref<engine::SceneObject>> buttons;
+        std::string answer;
+        if (ChoiceQuiz(p, buttons, answer) ||
+            p.engine().FindObjectOfType<ChemistryQuorrel::InteractiveAR_CameraTrack2>())
+            return AnswerChoice(p, right);
+    }
     // Like an expectation, the command waits for the next question to be asked (the pause after an
     // answer or a question file being fetched come first). A follow-up waits for the player instead.
     std::string why;

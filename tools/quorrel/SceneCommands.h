@@ -1,5 +1,5 @@
 #pragma once
-// The front end's commands for the learning scenes (docs/play.md): key, seed, and expect field.
+// The front end's commands for the learning scenes (docs/play.md): seed and expect state.
 namespace quorrel {
 
 // Once per process.

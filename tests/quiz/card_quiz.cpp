@@ -1,0 +1,287 @@
+// The AR card quiz: matching the cards in view, the answer zone with its hints, the two-try choice and
+// the confirm version's retries and score.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "engine/anim/Animator.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Selection.h"
+#include "platform/localisation/Localization.h"
+#include "platform/tracking/TrackingController.h"
+#include "quiz/chemistry/CardQuiz.h"
+#include "quiz/chemistry/LoadingScreen.h"
+#include "tests/quiz/QuizFixture.h"
+
+using namespace ChemistryQuorrel;
+
+namespace {
+
+TEST(CardMatches, EachCardInViewAnswersOneNeededCard) {
+    auto C = [](std::vector<std::string> names) {
+        std::vector<Cards> out;
+        for (auto& n : names) out.push_back({n, 1});
+        return out;
+    };
+    struct Case {
+        std::vector<std::string> needed, inView;
+        int matches;
+    } cases[] = {
+        {{"H", "O"}, {"H", "O"}, 2},           {{"H", "O"}, {"O", "H"}, 2},
+        {{"H", "O"}, {"H", "H"}, 1},  // two H cards do not stand in for the O
+        {{"H", "H", "O"}, {"H", "H", "O"}, 3}, {{"H", "H", "O"}, {"H", "H", "H"}, 2},
+        {{"H", "H", "O"}, {"O", "O", "H"}, 2}, {{"H"}, {}, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CountMatches(C(c.needed), C(c.inView)), c.matches);
+}
+
+TEST(CardQuizLoading, ProgressInWholePercents) {
+    EXPECT_EQ(LoadingLine(0.45f), "Loading now please wait ... 45 %");
+    EXPECT_EQ(LoadingLine(0.3f), "Loading now please wait ... 30 %");
+    EXPECT_EQ(LoadingLine(1.0f), "Loading now please wait ... 100 %");
+}
+
+class AnswerZoneQuiz : public quiztest::QuizTest {
+  protected:
+    static constexpr const char* kScene = "ARQuiz - AnswerZone";
+    InteractiveAR_CameraTrack2* quiz = nullptr;
+
+    void Open() {
+        StartOn(kScene);
+        e().Frame();
+        quiz = InteractiveAR_CameraTrack2::Instance();
+        ASSERT_NE(quiz, nullptr);
+    }
+    // The n-th card object named `name` under "Cards".
+    engine::SceneObject* CardObject(const std::string& name, int n = 0) {
+        for (auto& c : Object("Cards")->children())
+            if (c->name() == name && n-- == 0) return c.get();
+        return nullptr;
+    }
+    void Place(engine::SceneObject* card, bool inZone) {
+        card->GetComponent<InteractiveAR_ImageOnTrack2>()->OnStatusChanged(platform::TrackingStatus::NoPose,
+                                                                           platform::TrackingStatus::Tracked);
+        card->transform().localPosition = inZone ? engine::Vec3{0, 0, 0.3f} : engine::Vec3{3, 0, 0.3f};
+        e().Frame(0.02f);
+    }
+    void Choose(const std::string& name) {
+        auto* b = Get<engine::Button>("Canvas/QuizPanel/QuestionPanel/" + name);
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->Tap());
+        e().Frame();
+    }
+    engine::Color ColourOf(const std::string& name) {
+        return Get<engine::Image>("Canvas/QuizPanel/QuestionPanel/" + name)->color;
+    }
+    std::string Instruction() { return TextAt("Canvas/Instructions/Box/Instruction"); }
+};
+
+TEST_F(AnswerZoneQuiz, HintsThenTheRightCardsInTheZoneShowTheAnswerObject) {
+    Open();  // the first question (draws take 0): water, Hydrogen ×2 and Oxygen
+    EXPECT_EQ(quiz->CardsHint.size(), 3u);
+    EXPECT_EQ(Instruction(), "Put 3 cards in the answer area.");
+    // The tracker follows as many cards at once as there are tiles.
+    EXPECT_EQ(platform::TrackingController::Of(e()).hint(platform::TrackingHint::MaxSimultaneousImageTargets),
+              3);
+
+    // Oxygen, Oxygen, Hydrogen: three cards, but not water.
+    Place(CardObject("Oxygen", 0), true);
+    Place(CardObject("Oxygen", 1), true);
+    Place(CardObject("Hydrogen", 0), true);
+    e().Frame();
+    EXPECT_EQ(quiz->card.size(), 3u);
+    EXPECT_FALSE(quiz->rightAns);
+    EXPECT_EQ(Instruction(), "Try again!");
+
+    // One Oxygen out, a second Hydrogen in: right.
+    Place(CardObject("Oxygen", 1), false);
+    EXPECT_FALSE(quiz->rightAns);
+    Place(CardObject("Hydrogen", 1), true);
+    e().Frame();
+    ASSERT_TRUE(quiz->rightAns);
+    EXPECT_TRUE(quiz->CardsHint.empty());
+    EXPECT_FALSE(Shown("Canvas/Instructions"));
+    EXPECT_EQ(Object("Canvas/CanvasAnswer")->childCount(), 1u);
+    EXPECT_EQ(TextAt("Canvas/QuizPanel/QuestionPanel/ChoiceA/Text"), "Water");
+    EXPECT_FALSE(Get<engine::Camera>("ARCamera")->SeesLayer(engine::LayerMask::NameToLayer("Atomic")));
+
+    // The quiz panel waits for the answer object's animation (2 s) to play through.
+    e().RunFor(1.0);
+    EXPECT_FALSE(Shown("Canvas/QuizPanel"));
+    e().RunFor(1.2);
+    EXPECT_TRUE(Shown("Canvas/QuizPanel/QuestionPanel"));
+}
+
+TEST_F(AnswerZoneQuiz, ALostCardLeavesTheZoneWithoutACheck) {
+    Open();
+    Place(CardObject("Hydrogen", 0), true);
+    Place(CardObject("Hydrogen", 1), true);
+    EXPECT_EQ(quiz->card.size(), 2u);
+    CardObject("Hydrogen", 1)
+        ->GetComponent<InteractiveAR_ImageOnTrack2>()
+        ->OnStatusChanged(platform::TrackingStatus::Tracked, platform::TrackingStatus::NoPose);
+    EXPECT_EQ(quiz->card.size(), 1u);
+    EXPECT_TRUE(Logged("Target Lost"));
+}
+
+TEST_F(AnswerZoneQuiz, TwoWrongChoicesLockBothAndRevealTheRightOneLater) {
+    Open();
+    for (auto [name, n] : {std::pair{"Hydrogen", 0}, {"Hydrogen", 1}, {"Oxygen", 0}})
+        Place(CardObject(name, n), true);
+    ASSERT_TRUE(quiz->rightAns);
+    e().RunFor(2.2);
+    ASSERT_TRUE(Shown("Canvas/QuizPanel/QuestionPanel"));
+    // Water's right choice is ChoiceA.
+    Choose("ChoiceB");
+    EXPECT_EQ(quiz->chance, 1);
+    EXPECT_EQ(ColourOf("ChoiceB"), (engine::Color{1, 0, 0, 1}));
+    EXPECT_TRUE(Shown("Canvas/QuizPanel/QuestionPanel/ChoiceB/WrongAns"));
+    EXPECT_TRUE(Get<engine::Button>("Canvas/QuizPanel/QuestionPanel/ChoiceA")->interactable);
+    Choose("ChoiceC");
+    // Both red, nothing left to press; 1.3 s later the right one is green with the mark.
+    EXPECT_EQ(ColourOf("ChoiceC"), (engine::Color{1, 0, 0, 1}));
+    EXPECT_TRUE(Shown("Canvas/QuizPanel/QuestionPanel/ChoiceC/WrongAns2"));
+    EXPECT_FALSE(Get<engine::Button>("Canvas/QuizPanel/QuestionPanel/ChoiceA")->interactable);
+    e().RunFor(1.0);
+    EXPECT_FALSE(Shown("Canvas/QuizPanel/QuestionPanel/ChoiceA/RightAns"));
+    e().RunFor(0.4);
+    EXPECT_EQ(ColourOf("ChoiceA"), (engine::Color{0, 1, 0, 1}));
+    EXPECT_TRUE(Shown("Canvas/QuizPanel/QuestionPanel/ChoiceA/RightAns"));
+}
+
+TEST_F(AnswerZoneQuiz, NextQuestionCancelsPendingStepsAndTheLastEndsOnTheFinishPanel) {
+    Open();
+    for (auto [name, n] : {std::pair{"Hydrogen", 0}, {"Hydrogen", 1}, {"Oxygen", 0}})
+        Place(CardObject(name, n), true);
+    e().RunFor(2.2);
+    Choose("ChoiceA");  // right: the narrated panel would follow in 3 s
+    EXPECT_TRUE(quiz->QuizrightAns);
+    quiz->NextQuestion();
+    e().RunFor(3.5);
+    EXPECT_FALSE(Shown("Canvas/InformationPanel"));
+    EXPECT_EQ(quiz->CardsHint.size(), 3u);  // carbon dioxide: Carbon, Oxygen ×2
+    EXPECT_EQ(quiz->checkCard.front().ElementName, "Carbon");
+    quiz->NextQuestion();
+    EXPECT_TRUE(Shown("Canvas/FinishPanel"));
+}
+
+TEST_F(AnswerZoneQuiz, AnotherLanguageLeavesTheQuizWithoutQuestions) {
+    platform::Localization::Instance().AddLanguage("Klingon");
+    platform::Localization::Instance().SetLanguage("Klingon");
+    Open();
+    EXPECT_TRUE(quiz->InteractiveARList.empty());
+    EXPECT_TRUE(quiz->CardsHint.empty());
+    EXPECT_TRUE(Logged("no questions"));
+    quiz->NextQuestion();  // nothing to remove: the finish panel shows
+    quiz->CheckAnswer();
+    EXPECT_TRUE(Shown("Canvas/FinishPanel"));
+}
+
+TEST_F(AnswerZoneQuiz, JapaneseUsesTheSecondBank) {
+    platform::Localization::Instance().SetLanguage("Japanese");
+    Open();
+    ASSERT_FALSE(quiz->InteractiveARList.empty());
+    EXPECT_EQ(quiz->InteractiveARList.front().Quizzes.front().Choices, "水");
+    EXPECT_NE(InteractiveAR_Menu::Menu(), nullptr);
+    EXPECT_NE(Object("Bank JA"), nullptr) << "a later bank stays alive";
+}
+
+}  // namespace
+
+namespace {
+
+class ConfirmQuiz : public quiztest::QuizTest {
+  protected:
+    InteractiveAR_CameraTrack* quiz = nullptr;
+    std::vector<InteractiveAR_ImageOnTrack*> cards;
+
+    void Open() {
+        testScenes["ConfirmQuiz"] = R"({"objects": [
+          {"name": "Camera", "components": [{"type": "Camera"}]},
+          {"name": "Water", "active": false, "components": [{"type": "MeshRenderer", "shape": "Sphere"}]},
+          {"name": "Bank", "components": [{"type": "InteractiveAR_Menu", "IAR": [
+            {"No": 1, "Question": "Make water", "FinalProduct": "Water", "Card": [
+              {"ElementName": "Hydrogen"}, {"ElementName": "Hydrogen"}, {"ElementName": "Oxygen"}]}]}]},
+          {"name": "QuestionPanel", "children": [{"name": "Question", "components": [{"type": "Text"}]}]},
+          {"name": "Chances", "components": [{"type": "Text"}]},
+          {"name": "Score", "components": [{"type": "Text"}]},
+          {"name": "Panel", "children": [{"name": "RedBox", "active": false}]},
+          {"name": "Spawn"}, {"name": "Models", "active": false}, {"name": "ModelPanel", "active": false},
+          {"name": "ScoreBoard", "active": false}, {"name": "Confirm", "active": false},
+          {"name": "Cards", "children": [
+            {"name": "Hydrogen", "components": [{"type": "InteractiveAR_ImageOnTrack"}]},
+            {"name": "Hydrogen", "components": [{"type": "InteractiveAR_ImageOnTrack"}]},
+            {"name": "Oxygen", "components": [{"type": "InteractiveAR_ImageOnTrack"}]},
+            {"name": "Oxygen", "components": [{"type": "InteractiveAR_ImageOnTrack"}]}]},
+          {"name": "Quiz", "components": [{"type": "InteractiveAR_CameraTrack", "IARMenu": "Bank",
+            "Question": "QuestionPanel/Question", "Chances": "Chances", "Score": "Score", "Panel": "Panel",
+            "RedBox": "Panel/RedBox", "SpawnPoint": "Spawn", "RightAnswer3DModel": "Models",
+            "RightAnswerPanel": "ModelPanel", "ScoreBoard": "ScoreBoard", "ConfirmButton": "Confirm",
+            "Camera": "Camera"}]}]})";
+        StartOn("ConfirmQuiz");
+        e().Frame();
+        quiz = InteractiveAR_CameraTrack::TrackList();
+        ASSERT_NE(quiz, nullptr);
+        for (auto& c : Object("Cards")->children())
+            cards.push_back(c->GetComponent<InteractiveAR_ImageOnTrack>());
+    }
+    void See(int i, bool seen) {
+        cards[std::size_t(i)]->OnStatusChanged(
+            seen ? platform::TrackingStatus::NoPose : platform::TrackingStatus::Tracked,
+            seen ? platform::TrackingStatus::Tracked : platform::TrackingStatus::NoPose);
+        e().Frame();
+    }
+};
+
+TEST_F(ConfirmQuiz, ConfirmShowsWithAsManyCardsAsNeededAndFourWrongConfirmsReveal) {
+    Open();
+    EXPECT_EQ(TextAt("QuestionPanel/Question"), "Make water");
+    EXPECT_EQ(Object("Panel")->childCount(), 4u);  // the template and three red boxes
+    EXPECT_EQ(TextAt("Chances"), "You still have 3 chances.");
+    // Hydrogen, Oxygen, Oxygen: three cards, so the confirm shows; a visible status reported twice
+    // counts the card once.
+    See(0, true);
+    See(0, true);
+    EXPECT_EQ(quiz->card.size(), 1u);
+    See(2, true);
+    See(3, true);
+    EXPECT_EQ(quiz->card.size(), 3u);
+    See(3, false);
+    See(1, true);
+    EXPECT_TRUE(Shown("Confirm"));
+    See(1, false);
+    EXPECT_FALSE(Shown("Confirm"));
+    // Two H cards and nothing else do not make water: keep [H, O] plus a second H missing.
+    See(1, true);
+    quiz->card = {{"Oxygen", 0}, {"Oxygen", 0}, {"Hydrogen", 0}};
+    for (int tries = 3; tries > 0; --tries) {
+        quiz->CheckTrackingButton();
+        e().Frame();
+        EXPECT_EQ(TextAt("Chances"), fmt::format("You still have {} chances.", tries - 1));
+        EXPECT_FALSE(quiz->rightAnswer);
+    }
+    quiz->CheckTrackingButton();  // the fourth: shown all the same, and scored
+    EXPECT_TRUE(quiz->rightAnswer);
+    EXPECT_EQ(quiz->Scoring, 1);
+    EXPECT_TRUE(Shown("Models"));
+    ASSERT_EQ(Object("Models")->childCount(), 1u);
+    EXPECT_EQ(Object("Models")->GetChild(0)->layer(), 5);
+    EXPECT_FALSE(Get<engine::Camera>("Camera")->SeesLayer(engine::LayerMask::NameToLayer("Atomic")));
+    quiz->NextQuestion();
+    EXPECT_EQ(TextAt("Score"), "Score: 1 /10");
+    EXPECT_TRUE(Shown("ScoreBoard"));
+}
+
+TEST_F(ConfirmQuiz, TheRightCardsSolveAtTheFirstConfirm) {
+    Open();
+    See(0, true);
+    See(1, true);
+    See(2, true);
+    quiz->CheckTrackingButton();
+    EXPECT_TRUE(quiz->rightAnswer);
+    EXPECT_EQ(quiz->ConfirmAnswer, 3);
+}
+
+}  // namespace
