@@ -1,6 +1,8 @@
 #include "engine/physics/Physics.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -52,15 +54,46 @@ struct World {
     void Step() {
         std::erase_if(colliders, [](const Ref<Collider>& r) { return !r; });
         auto current = colliders;
-        std::vector<Pair> now;
-        for (std::size_t i = 0; i < current.size(); ++i)
-            for (std::size_t j = i + 1; j < current.size(); ++j) {
-                Collider* a = current[i].get();
-                Collider* b = current[j].get();
-                if (!a || !b || (!a->isTrigger && !b->isTrigger)) continue;
-                if (&a->object() == &b->object()) continue;
-                if (CollidersOverlap(*a, *b)) now.push_back({a, b});
+        // A bounding sphere per collider, taken once a step, rules out most pairs before the exact test;
+        // only pairs with a trigger in them are looked at, in the order of the collider list.
+        struct Bound {
+            Vec3 centre;
+            float radius;
+        };
+        std::vector<Bound> bounds(current.size());
+        std::vector<std::size_t> triggers;
+        for (std::size_t i = 0; i < current.size(); ++i) {
+            Collider* c = current[i].get();
+            if (!c) continue;
+            if (auto* box = dynamic_cast<BoxCollider*>(c)) {
+                auto w = box->WorldBox();
+                bounds[i] = {w.centre, glm::length(w.half)};
+            } else if (auto* ball = dynamic_cast<SphereCollider*>(c)) {
+                bounds[i] = {ball->WorldCentre(), ball->WorldRadius()};
+            } else {
+                bounds[i] = {Vec3{0, 0, 0}, std::numeric_limits<float>::infinity()};
             }
+            if (c->isTrigger) triggers.push_back(i);
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> candidates;
+        for (std::size_t t : triggers)
+            for (std::size_t j = 0; j < current.size(); ++j) {
+                if (j == t) continue;
+                Collider* other = current[j].get();
+                if (!other || (other->isTrigger && j < t)) continue;  // a pair of triggers once
+                Vec3 d = bounds[t].centre - bounds[j].centre;
+                float reach = bounds[t].radius + bounds[j].radius;
+                if (std::isfinite(reach) && glm::dot(d, d) > reach * reach) continue;
+                candidates.push_back({std::min(t, j), std::max(t, j)});
+            }
+        std::sort(candidates.begin(), candidates.end());
+        std::vector<Pair> now;
+        for (auto [i, j] : candidates) {
+            Collider* a = current[i].get();
+            Collider* b = current[j].get();
+            if (&a->object() == &b->object()) continue;
+            if (CollidersOverlap(*a, *b)) now.push_back({a, b});
+        }
         struct Event {
             Pair pair;
             Contact kind;
