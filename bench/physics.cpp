@@ -1,11 +1,12 @@
 // The physics world as the learning scenes use it: a tap's ray cast among 1,000 colliders (the grid
 // floors, the periodic cube's cells) and a fixed step with 200 triggers in it (zones and sensors).
 // Targets: a ray cast within 5 µs, a step within 0.5 ms.
+#include "engine/physics/Physics.h"
+
 #include <benchmark/benchmark.h>
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
-#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 
 using namespace engine;
@@ -16,7 +17,8 @@ namespace {
 void Fill(Engine& e, int count, int triggers) {
     for (int i = 0; i < count; ++i) {
         SceneObject* o = e.CreateObject("C" + std::to_string(i));
-        o->transform().localPosition = {float(i % 10) - 5.0f, float((i / 10) % 10) - 5.0f, 10.0f + float(i / 100)};  // one on the axis
+        o->transform().localPosition = {float(i % 10) - 5.0f, float((i / 10) % 10) - 5.0f,
+                                        10.0f + float(i / 100)};  // one on the axis
         Collider* c = nullptr;
         if (i % 2) {
             auto* box = o->AddComponent<BoxCollider>();

@@ -26,8 +26,8 @@ void AnatomyController::HideList(engine::Ref<EnableDisableViews>& l) {
 void AnatomyController::DefaultClip(engine::Ref<InterchangeAudioClipLabels>& c) {
     if (auto* clips = c.get()) clips->ChangeToDefaultAudioClip();
 }
-void AnatomyController::OpenShown(engine::Ref<engine::SceneObject>& open, engine::Ref<engine::SceneObject>& close,
-                                  bool openShown) {
+void AnatomyController::OpenShown(engine::Ref<engine::SceneObject>& open,
+                                  engine::Ref<engine::SceneObject>& close, bool openShown) {
     Activate(open, openShown);
     Activate(close, !openShown);
 }

@@ -26,7 +26,8 @@ class AnatomyController : public engine::Component {
     static void HideList(engine::Ref<EnableDisableViews>& l);
     static void DefaultClip(engine::Ref<InterchangeAudioClipLabels>& c);
     // Open shown and close hidden, or the reverse.
-    static void OpenShown(engine::Ref<engine::SceneObject>& open, engine::Ref<engine::SceneObject>& close, bool openShown);
+    static void OpenShown(engine::Ref<engine::SceneObject>& open, engine::Ref<engine::SceneObject>& close,
+                          bool openShown);
 };
 
 class DigestiveController : public AnatomyController {
@@ -61,7 +62,8 @@ class HeartController : public AnatomyController {
     engine::Ref<InterchangeAudioClipLabels> _interchangeAudioClip;
     engine::Ref<ResetModelObject> resetObject;
     engine::Ref<engine::View> _imageTargetView;
-    engine::Ref<engine::SceneObject> _openAnimationButton, _closenAnimationButton, _zoomInButton, _zoomOutButton;
+    engine::Ref<engine::SceneObject> _openAnimationButton, _closenAnimationButton, _zoomInButton,
+        _zoomOutButton;
 
   private:
     void ResetTransform();

@@ -68,7 +68,9 @@ void CrossSectionInfo::Describe(engine::Schema<CrossSectionInfo>& s) {
         .op("ResetShape", &C::ResetShape);
 }
 
-void CrossSectionInfo::Awake() { audioSource.Reset(object().GetComponent<engine::AudioSource>()); }
+void CrossSectionInfo::Awake() {
+    audioSource.Reset(object().GetComponent<engine::AudioSource>());
+}
 
 void CrossSectionInfo::Init() {
     if (auto* panel = descriptionPanel.get()) panel->SetActive(false);
@@ -102,9 +104,15 @@ void CrossSectionInfo::ShowCut(const std::vector<CutInfo>& list) {
     OpenPanel();
 }
 
-void CrossSectionInfo::ShowHorizontalCut() { ShowCut(horizontalCutInfoList); }
-void CrossSectionInfo::ShowVerticalCut() { ShowCut(verticalCutInfoList); }
-void CrossSectionInfo::ShowDiagonalCut() { ShowCut(diagonalCutInfoList); }
+void CrossSectionInfo::ShowHorizontalCut() {
+    ShowCut(horizontalCutInfoList);
+}
+void CrossSectionInfo::ShowVerticalCut() {
+    ShowCut(verticalCutInfoList);
+}
+void CrossSectionInfo::ShowDiagonalCut() {
+    ShowCut(diagonalCutInfoList);
+}
 
 void CrossSectionInfo::SetShape() {
     const CutInfo* cut = Current();
@@ -158,9 +166,11 @@ void CrossSectionInfo::SlidePanel(float to) {
     auto& tweens = engine::Tweens::Of(engine());
     tweens.Kill(t);
     engine::Ref<engine::SceneObject> link(panel);
-    tweens.To(t, t->localPosition.y, to, 1.0f, [link](float y) {
-              if (auto* p = link.get()) p->transform().localPosition.y = y;
-          })
+    tweens
+        .To(t, t->localPosition.y, to, 1.0f,
+            [link](float y) {
+                if (auto* p = link.get()) p->transform().localPosition.y = y;
+            })
         .SetEase(engine::Ease::InSine)
         .SetSnapping(true)
         .SetLink(link);
@@ -189,7 +199,8 @@ void CrossSectionInfo::ResetShape() {
 // ---- several solids ----
 
 void CrossectionItems::Describe(engine::Schema<CrossectionItems>& s) {
-    s.field("objectName", &CrossectionItems::objectName).field("objectGameObject", &CrossectionItems::objectGameObject);
+    s.field("objectName", &CrossectionItems::objectName)
+        .field("objectGameObject", &CrossectionItems::objectGameObject);
 }
 
 void CrossectionObjectSelector::Describe(engine::Schema<CrossectionObjectSelector>& s) {
@@ -244,7 +255,9 @@ void OrthographicInfo::Describe(engine::Schema<OrthographicInfo>& s) {
     s.op("OpenCloseOrthoSixView", &O::OpenCloseOrthoSixView).op("ResetShape", &O::ResetShape);
 }
 
-void OrthographicInfo::Start() { OnClick(orthographicButton, this, &OrthographicInfo::OpenCloseOrthoSixView); }
+void OrthographicInfo::Start() {
+    OnClick(orthographicButton, this, &OrthographicInfo::OpenCloseOrthoSixView);
+}
 
 void OrthographicInfo::OpenCloseOrthoSixView() {
     if (isOrtho) {

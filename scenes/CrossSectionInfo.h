@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/PlayableDirector.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
-#include "engine/anim/PlayableDirector.h"
 #include "engine/reflect/Schema.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"

@@ -70,7 +70,8 @@ void EnableDisableList<Entry>::Start() {
                                         "DisableNextInArray", "DisablePreviousInArray", "RandomDisable"};
     if (autoplaySequence >= 0 && autoplaySequence < 6) sequenceName = names[autoplaySequence];
     if (sequenceName.empty()) {
-        engine::Log::Warningf("<color=yellow>{} on {}: autoplay names no operation</color>", TypeName(), object().Path());
+        engine::Log::Warningf("<color=yellow>{} on {}: autoplay names no operation</color>", TypeName(),
+                              object().Path());
         return;
     }
     engine::InvokeRepeating(*this, sequenceName, 1.0f, 1.0f);

@@ -10,7 +10,14 @@
 #include "engine/reflect/Schema.h"
 #include "engine/ui/View.h"
 
-enum PlayAutoSequence { EnableNext = 0, EnablePrevious = 1, EnableRandom = 2, DisableNext = 3, DisablePrevious = 4, DisableRandom = 5 };
+enum PlayAutoSequence {
+    EnableNext = 0,
+    EnablePrevious = 1,
+    EnableRandom = 2,
+    DisableNext = 3,
+    DisablePrevious = 4,
+    DisableRandom = 5
+};
 
 template <typename Entry>
 class EnableDisableList : public engine::Component {

@@ -41,18 +41,20 @@ void GridsManager::readyGrid() {
         if (engine::SceneObject* rowObject = rowList[r].get()) {
             for (auto& child : rowObject->children()) cells.emplace_back(child.get());
         } else {
-            engine::Log::Warningf("<color=yellow>GridsManager: row {} is missing; it has no cells</color>", r);
+            engine::Log::Warningf("<color=yellow>GridsManager: row {} is missing; it has no cells</color>",
+                                  r);
         }
         if (int(cells.size()) > kMaxCells) {
-            engine::Log::Errorf("<color=yellow>GridsManager: row {} has {} cells; a grid has at most {} columns</color>", r,
-                                cells.size(), kMaxCells);
+            engine::Log::Errorf(
+                "<color=yellow>GridsManager: row {} has {} cells; a grid has at most {} columns</color>", r,
+                cells.size(), kMaxCells);
             return;
         }
         grid.push_back(std::move(cells));
     }
     if (int(grid.size()) > kMaxCells) {
-        engine::Log::Errorf("<color=yellow>GridsManager: {} rows; a grid has at most {} rows</color>", grid.size(),
-                            kMaxCells);
+        engine::Log::Errorf("<color=yellow>GridsManager: {} rows; a grid has at most {} rows</color>",
+                            grid.size(), kMaxCells);
         return;
     }
     allGrid = std::move(grid);
@@ -71,7 +73,9 @@ void GridsManager::Track(bool tracked) {
     if (auto* robot = StartingRobot.get()) robot->SetActive(tracked && !startGame);
 }
 
-void GridsManager::StartGame() { startGame = true; }
+void GridsManager::StartGame() {
+    startGame = true;
+}
 
 void SetFloorMaterial(engine::SceneObject* cell, const std::shared_ptr<engine::Material>& material) {
     if (!cell || !material) return;

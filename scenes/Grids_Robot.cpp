@@ -189,7 +189,9 @@ void Grids_Robot::commandMove(const std::string& step) {
     if (IsMove(step)) StartWalk(Moving(currentRow, currentCol));
 }
 
-void Grids_Robot::commandRot(const std::string& step) { rotationUpdate(step == "RR" ? 90.0f : -90.0f); }
+void Grids_Robot::commandRot(const std::string& step) {
+    rotationUpdate(step == "RR" ? 90.0f : -90.0f);
+}
 
 void Grids_Robot::Step(int direction) {
     GridsManager* grid = GridsManager::instance.get();

@@ -4,15 +4,15 @@
 #include "scenes/AnatomyControllers.h"
 #include "scenes/AudioSwaps.h"
 #include "scenes/CrossSectionInfo.h"
-#include "scenes/SpinObject.h"
-#include "scenes/Toggles.h"
-#include "scenes/TransformationGrid.h"
 #include "scenes/EnableDisableGameobjects.h"
+#include "scenes/GridsManager.h"
+#include "scenes/Grids_Robot.h"
 #include "scenes/InterchangeAudioClipLabels.h"
 #include "scenes/ResetModelObject.h"
-#include "scenes/Grids_Robot.h"
-#include "scenes/GridsManager.h"
+#include "scenes/SpinObject.h"
+#include "scenes/Toggles.h"
 #include "scenes/TrackedCardEvents.h"
+#include "scenes/TransformationGrid.h"
 
 void RegisterSceneComponents() {
     engine::Registry& r = engine::Registry::Instance();

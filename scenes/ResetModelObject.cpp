@@ -50,4 +50,6 @@ void ResetModelObject::ResetRotationGlobalOrigin() {
     if (auto* o = objectEffector.get()) o->transform().SetRotation(rotation);
 }
 // The world has no scale to set: a global scale reset sets the local scale, as the local one does.
-void ResetModelObject::ResetScaleGlobalOrigin() { ResetScaleLocalOrigin(); }
+void ResetModelObject::ResetScaleGlobalOrigin() {
+    ResetScaleLocalOrigin();
+}

@@ -18,7 +18,8 @@ void InterchangeGameObject::Describe(engine::Schema<InterchangeGameObject>& s) {
     s.field("firstObject", &InterchangeGameObject::firstObject)
         .field("secondObject", &InterchangeGameObject::secondObject)
         .field("isChange", &InterchangeGameObject::isChange);
-    s.op("ResetInterchange", &InterchangeGameObject::ResetInterchange).op("Interchange", &InterchangeGameObject::Interchange);
+    s.op("ResetInterchange", &InterchangeGameObject::ResetInterchange)
+        .op("Interchange", &InterchangeGameObject::Interchange);
 }
 
 void InterchangeGameObject::ResetInterchange() {

@@ -6,14 +6,16 @@
 #include "engine/scene/SceneFile.h"
 
 void TransformationGrid::Describe(engine::Schema<TransformationGrid>& s) {
-    s.field("prefab", &TransformationGrid::prefab).field("gridResolution", &TransformationGrid::gridResolution);
+    s.field("prefab", &TransformationGrid::prefab)
+        .field("gridResolution", &TransformationGrid::gridResolution);
 }
 
 void TransformationGrid::Awake() {
     engine::SceneObject* point = prefab.get();
     if (!point || gridResolution <= 0) {
-        engine::Log::Warningf("<color=yellow>TransformationGrid on {}: no point to copy or no resolution</color>",
-                              object().Path());
+        engine::Log::Warningf(
+            "<color=yellow>TransformationGrid on {}: no point to copy or no resolution</color>",
+            object().Path());
         return;
     }
     const int n = gridResolution;

@@ -6,7 +6,9 @@
 namespace engine {
 
 void PathFollower::Describe(Schema<PathFollower>& s) {
-    s.field("points", &PathFollower::points).field("speed", &PathFollower::speed).field("isMoving", &PathFollower::isMoving);
+    s.field("points", &PathFollower::points)
+        .field("speed", &PathFollower::speed)
+        .field("isMoving", &PathFollower::isMoving);
     s.op("ResetToStart", &PathFollower::ResetToStart)
         .op("StartMovement", &PathFollower::StartMovement)
         .op("StopMovement", &PathFollower::StopMovement);

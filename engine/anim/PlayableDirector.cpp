@@ -24,7 +24,9 @@ void PlayableDirector::Start() {
     if (playOnAwake) Play();
 }
 
-void PlayableDirector::Play() { playing_ = true; }
+void PlayableDirector::Play() {
+    playing_ = true;
+}
 
 void PlayableDirector::Stop() {
     playing_ = false;

@@ -24,7 +24,9 @@ struct Anatomy : ::testing::Test {
         RegisterEngineComponents();
         RegisterSceneComponents();
     }
-    SceneObject* Make(const std::string& name, SceneObject* parent = nullptr) { return engine.CreateObject(name, parent); }
+    SceneObject* Make(const std::string& name, SceneObject* parent = nullptr) {
+        return engine.CreateObject(name, parent);
+    }
     std::vector<bool> Actives(const std::vector<SceneObject*>& list) {
         std::vector<bool> out;
         for (auto* o : list) out.push_back(o->activeSelf());
@@ -149,7 +151,8 @@ TEST_F(Anatomy, EachControllerEndsEveryOperationWithOneOfItsPairShown) {
     };
     SceneObject* heartObject = Make("Heart", root);
     auto* heartAnimator = heartObject->AddComponent<Animator>();
-    heartAnimator->states = {"Hearbeat", "HeartLabel1Open", "HeartLabel1Close", "HeartLabel2Open", "HeartLabel2Close"};
+    heartAnimator->states = {"Hearbeat", "HeartLabel1Open", "HeartLabel1Close", "HeartLabel2Open",
+                             "HeartLabel2Close"};
     auto* heart = root->AddComponent<HeartController>();
     pair(heart, &HeartController::_openAnimationButton, &HeartController::_closenAnimationButton);
     heart->_heartAnimator.Reset(heartAnimator);
@@ -169,16 +172,26 @@ TEST_F(Anatomy, EachControllerEndsEveryOperationWithOneOfItsPairShown) {
     engine.Frame();
 
     const std::vector<std::pair<std::string, std::function<void()>>> ops = {
-        {"heart open", [&] { heart->PlayHeartAnim(); }},       {"heart close", [&] { heart->StopHeartAnim(); }},
-        {"heart zoom in", [&] { heart->ZoomInAnim(); }},      {"heart zoom out", [&] { heart->ZoomOutAnim(); }},
-        {"heart reset", [&] { heart->ResetAll(); }},           {"digestive play", [&] { digestive->PlayAnimation(); }},
-        {"digestive stop", [&] { digestive->StopAnimation(); }}, {"digestive process", [&] { digestive->ShowProcess(); }},
-        {"digestive reset", [&] { digestive->ResetAll(); }},   {"lungs play", [&] { lungs->PlayLungAnimation(); }},
-        {"lungs stop", [&] { lungs->StopLungAnimation(); }},   {"lungs video", [&] { lungs->PlayVideo(); }},
-        {"lungs reset", [&] { lungs->ResetAll(); }},           {"urinary open", [&] { urinary->OpenUrinarySystem(); }},
-        {"urinary close", [&] { urinary->CloseUrinarySystem(); }}, {"kidney in", [&] { urinary->ZoomInKidney(); }},
-        {"kidney out", [&] { urinary->ZoomOutKidney(); }},     {"urinary reset", [&] { urinary->ResetAll(); }},
-        {"skeleton open", [&] { skeleton->OpenLabels(); }},    {"skeleton close", [&] { skeleton->CloseLabels(); }},
+        {"heart open", [&] { heart->PlayHeartAnim(); }},
+        {"heart close", [&] { heart->StopHeartAnim(); }},
+        {"heart zoom in", [&] { heart->ZoomInAnim(); }},
+        {"heart zoom out", [&] { heart->ZoomOutAnim(); }},
+        {"heart reset", [&] { heart->ResetAll(); }},
+        {"digestive play", [&] { digestive->PlayAnimation(); }},
+        {"digestive stop", [&] { digestive->StopAnimation(); }},
+        {"digestive process", [&] { digestive->ShowProcess(); }},
+        {"digestive reset", [&] { digestive->ResetAll(); }},
+        {"lungs play", [&] { lungs->PlayLungAnimation(); }},
+        {"lungs stop", [&] { lungs->StopLungAnimation(); }},
+        {"lungs video", [&] { lungs->PlayVideo(); }},
+        {"lungs reset", [&] { lungs->ResetAll(); }},
+        {"urinary open", [&] { urinary->OpenUrinarySystem(); }},
+        {"urinary close", [&] { urinary->CloseUrinarySystem(); }},
+        {"kidney in", [&] { urinary->ZoomInKidney(); }},
+        {"kidney out", [&] { urinary->ZoomOutKidney(); }},
+        {"urinary reset", [&] { urinary->ResetAll(); }},
+        {"skeleton open", [&] { skeleton->OpenLabels(); }},
+        {"skeleton close", [&] { skeleton->CloseLabels(); }},
         {"skeleton reset", [&] { skeleton->ResetAll(); }},
     };
     for (auto& [name, run] : ops) {

@@ -64,7 +64,8 @@ struct Viewer : ::testing::Test {
         panel = engine.CreateObject("Panel");
         info->descriptionPanel.Reset(panel);
         info->crossSectionName.Reset(engine.CreateObject("Title")->AddComponent<Text>());
-        for (int i = 0; i < horizontal; ++i) info->horizontalCutInfoList.push_back(Cut("H" + std::to_string(i)));
+        for (int i = 0; i < horizontal; ++i)
+            info->horizontalCutInfoList.push_back(Cut("H" + std::to_string(i)));
         info->verticalCutInfoList.push_back(Cut("V0"));
         o->SetActive(true);
         engine.Frame();
@@ -146,7 +147,8 @@ TEST_F(Viewer, SeveralSolidsWrapBothWays) {
     o->SetActive(false);
     auto* selector = o->AddComponent<CrossectionObjectSelector>();
     selector->objectNameText.Reset(engine.CreateObject("Name")->AddComponent<Text>());
-    for (const char* n : {"Cube", "Cone", "Cylinder"}) selector->crossectionItems.push_back({n, Ref<SceneObject>(engine.CreateObject(n))});
+    for (const char* n : {"Cube", "Cone", "Cylinder"})
+        selector->crossectionItems.push_back({n, Ref<SceneObject>(engine.CreateObject(n))});
     o->SetActive(true);
     EXPECT_EQ(selector->objectNameText->text, "Cube");
     selector->Previous();

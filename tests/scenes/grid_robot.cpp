@@ -30,7 +30,8 @@ Json Grid(const std::vector<int>& rowLengths) {
             cells.push_back({{"name", "C" + std::to_string(c)},
                              {"position", {c * kCell, 0, 0}},
                              {"components", {{{"type", "MeshRenderer"}, {"shape", "Quad"}}}}});
-        rows.push_back({{"name", "R" + std::to_string(r)}, {"position", {0, 0, r * kCell}}, {"children", cells}});
+        rows.push_back(
+            {{"name", "R" + std::to_string(r)}, {"position", {0, 0, r * kCell}}, {"children", cells}});
     }
     return rows;
 }
@@ -40,7 +41,8 @@ Json Button(const std::string& name, const std::string& op) {
             {"components",
              {{{"type", "Button"},
                {"onClick", {{{"target", "Game/Robot"}, {"component", "Grids_Robot"}, {"op", op}}}}}}},
-            {"children", {{{"name", "Child"}, {"active", false}, {"components", {{{"type", "Text"}, {"text", name}}}}}}}};
+            {"children",
+             {{{"name", "Child"}, {"active", false}, {"components", {{{"type", "Text"}, {"text", name}}}}}}}};
 }
 
 struct RobotGame {
@@ -53,36 +55,43 @@ struct RobotGame {
         RegisterEngineComponents();
         RegisterSceneComponents();
         Json rowPaths = Json::array();
-        for (std::size_t r = 0; r < rowLengths.size(); ++r) rowPaths.push_back("Game/Floor/R" + std::to_string(r));
-        Json game = {
-            {"name", "Game"},
-            {"children",
-             {{{"name", "Floor"}, {"children", Grid(rowLengths)}},
-              {{"name", "Manager"},
-               {"components",
-                {{{"type", "GridsManager"},
-                  {"rowList", rowPaths},
-                  {"Selected", {{"name", "Selected"}, {"color", {1, 0.8, 0, 1}}}},
-                  {"UnSelected", {{"name", "UnSelected"}, {"color", {1, 1, 1, 1}}}}}}}},
-              {{"name", "Robot"},
-               {"components",
-                {{{"type", "AudioSource"}},
-                 {{"type", "Grids_Robot"},
-                  {"EndRow", endRow},
-                  {"EndCol", endCol},
-                  {"GoBtn", "Game/UI/Go"},
-                  {"StarBtn", "Game/UI/Star"},
-                  {"BackBtn", "Game/UI/Back"},
-                  {"stepParent", "Game/UI/Strip"},
-                  {"Blocker", "Game/UI/Blocker"},
-                  {"ClearStage", "Game/UI/Clear"},
-                  {"Failed", "Game/UI/Failed"}}}}},
-              {{"name", "UI"},
-               {"children",
-                {Button("Up", "buttonUp"), Button("Down", "buttonDown"), Button("Left", "buttonLeft"),
-                 Button("Right", "buttonRight"), Button("Star", "buttonStar"), Button("Go", "buttonGo"),
-                 Button("Back", "buttonBack"), {{"name", "Strip"}}, {{"name", "Blocker"}, {"active", false}},
-                 {{"name", "Clear"}, {"active", false}}, {{"name", "Failed"}, {"active", false}}}}}}}};
+        for (std::size_t r = 0; r < rowLengths.size(); ++r)
+            rowPaths.push_back("Game/Floor/R" + std::to_string(r));
+        Json game = {{"name", "Game"},
+                     {"children",
+                      {{{"name", "Floor"}, {"children", Grid(rowLengths)}},
+                       {{"name", "Manager"},
+                        {"components",
+                         {{{"type", "GridsManager"},
+                           {"rowList", rowPaths},
+                           {"Selected", {{"name", "Selected"}, {"color", {1, 0.8, 0, 1}}}},
+                           {"UnSelected", {{"name", "UnSelected"}, {"color", {1, 1, 1, 1}}}}}}}},
+                       {{"name", "Robot"},
+                        {"components",
+                         {{{"type", "AudioSource"}},
+                          {{"type", "Grids_Robot"},
+                           {"EndRow", endRow},
+                           {"EndCol", endCol},
+                           {"GoBtn", "Game/UI/Go"},
+                           {"StarBtn", "Game/UI/Star"},
+                           {"BackBtn", "Game/UI/Back"},
+                           {"stepParent", "Game/UI/Strip"},
+                           {"Blocker", "Game/UI/Blocker"},
+                           {"ClearStage", "Game/UI/Clear"},
+                           {"Failed", "Game/UI/Failed"}}}}},
+                       {{"name", "UI"},
+                        {"children",
+                         {Button("Up", "buttonUp"),
+                          Button("Down", "buttonDown"),
+                          Button("Left", "buttonLeft"),
+                          Button("Right", "buttonRight"),
+                          Button("Star", "buttonStar"),
+                          Button("Go", "buttonGo"),
+                          Button("Back", "buttonBack"),
+                          {{"name", "Strip"}},
+                          {{"name", "Blocker"}, {"active", false}},
+                          {{"name", "Clear"}, {"active", false}},
+                          {{"name", "Failed"}, {"active", false}}}}}}}};
         SceneDocument doc;
         doc.name = "Game";
         doc.json = {{"objects", {game}}};
@@ -99,7 +108,13 @@ struct RobotGame {
     // Presses the buttons by letter: U D L R (arrows), S star, G go, B back.
     void Press(const std::string& keys) {
         for (char k : keys) {
-            const char* name = k == 'U' ? "Up" : k == 'D' ? "Down" : k == 'L' ? "Left" : k == 'R' ? "Right" : k == 'S' ? "Star" : k == 'G' ? "Go" : "Back";
+            const char* name = k == 'U'   ? "Up"
+                               : k == 'D' ? "Down"
+                               : k == 'L' ? "Left"
+                               : k == 'R' ? "Right"
+                               : k == 'S' ? "Star"
+                               : k == 'G' ? "Go"
+                                          : "Back";
             auto* b = Find(std::string("Game/UI/") + name)->GetComponent<engine::Button>();
             b->Tap();
             engine.Frame(0.02f);
@@ -122,8 +137,8 @@ TEST(GridRobot, ProgrammingRecordsStepsFromWhereTheProgramStands) {
         {{3, 3, 3}, "RU", {"RR", "M02"}, 180},
         {{3, 3, 3}, "LLU", {"RL", "RL", "N"}, 270},  // 270, not -90: forward aims at row -1
         {{3, 3, 3}, "LLL", {"RL", "RL", "RL"}, 180},
-        {{3, 3, 3}, "D", {"N"}, 90},                  // back from row 0 leaves the grid
-        {{3, 3, 3}, "UD", {"M11", "M01"}, 90},        // back steps without turning
+        {{3, 3, 3}, "D", {"N"}, 90},                          // back from row 0 leaves the grid
+        {{3, 3, 3}, "UD", {"M11", "M01"}, 90},                // back steps without turning
         {{3, 3, 2}, "UURU", {"M11", "M21", "RR", "N"}, 180},  // row 2 has no column 2
     };
     for (const Case& c : cases) {
@@ -194,7 +209,8 @@ TEST(GridRobot, TheRunJudgesOnlyTheFinalCell) {
         EXPECT_TRUE(g.Shown(c.panel)) << c.program;
         EXPECT_FALSE(g.Shown("Game/UI/Blocker"));
         EXPECT_TRUE(g.robot->isConfirm) << "the program stays closed";
-        EXPECT_TRUE(SamePosition(g.robot->transform().position(), g.CellPosition(g.robot->currentRow, g.robot->currentCol)));
+        EXPECT_TRUE(SamePosition(g.robot->transform().position(),
+                                 g.CellPosition(g.robot->currentRow, g.robot->currentCol)));
     }
 }
 
@@ -227,7 +243,9 @@ TEST(GridRobot, NothingChangesAProgramWhileItRuns) {
 
 TEST(GridRobot, ButtonsFollowTheProgram) {
     RobotGame g;
-    auto interactable = [&](const char* name) { return g.Find(std::string("Game/UI/") + name)->GetComponent<engine::Button>()->interactable; };
+    auto interactable = [&](const char* name) {
+        return g.Find(std::string("Game/UI/") + name)->GetComponent<engine::Button>()->interactable;
+    };
     EXPECT_FALSE(interactable("Star"));
     EXPECT_FALSE(interactable("Go"));
     EXPECT_FALSE(interactable("Back"));

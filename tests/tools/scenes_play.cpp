@@ -21,8 +21,9 @@ class ScenesPlay : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir); }
 
     frontendtest::Result Play(const std::string& script) {
-        return frontendtest::RunQuorrel("play --scene \"ARScene - Quorrel\" --data " + (dir / "data").string() +
-                                        " --script " + QUORREL_FIXTURES_DIR + "/play/scenes/" + script);
+        return frontendtest::RunQuorrel("play --scene \"ARScene - Quorrel\" --data " +
+                                        (dir / "data").string() + " --script " + QUORREL_FIXTURES_DIR +
+                                        "/play/scenes/" + script);
     }
 
     fs::path dir;

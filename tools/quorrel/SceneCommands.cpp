@@ -23,8 +23,8 @@ std::string Seed(Player&, const std::string& rest) {
     return "";
 }
 
-// expect state <object> <state>: the animator on the object (a path, the end of one, or a name; the state is the last
-// word when the name holds spaces, or quoted) is in that state.
+// expect state <object> <state>: the animator on the object (a path, the end of one, or a name; the state is
+// the last word when the name holds spaces, or quoted) is in that state.
 std::string ExpectState(Player& p, const std::string& rest) {
     std::string r = Trim(rest);
     std::string path, want;
@@ -48,14 +48,17 @@ std::string ExpectState(Player& p, const std::string& rest) {
                 [&](SceneObject& o) {
                     if (found || o.destroyPending()) return;
                     const std::string full = o.Path();
-                    bool tail = full.size() > path.size() && full.compare(full.size() - path.size(), path.size(), path) == 0 &&
+                    bool tail = full.size() > path.size() &&
+                                full.compare(full.size() - path.size(), path.size(), path) == 0 &&
                                 full[full.size() - path.size() - 1] == '/';
                     if (full == path || o.name() == path || tail) found = &o;
                 },
                 true);
             auto* animator = found ? found->GetComponent<Animator>() : nullptr;
-            if (!found) got = "(no object)";
-            else if (animator) got = animator->currentState();
+            if (!found)
+                got = "(no object)";
+            else if (animator)
+                got = animator->currentState();
             return animator && animator->currentState() == want;
         },
         p.expectTimeout);
