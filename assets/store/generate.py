@@ -184,6 +184,225 @@ def series_content(label, intro):
     return {"objects": [root]}
 
 
+# ---- learning-scene cards ----------------------------------------------------------------------------
+
+def label(name, text, term, size=24, active=True):
+    return {"name": name, "active": active,
+            "components": [{"type": "Text", "text": text, "fontSize": size}, {"type": "Localize", "term": term}]}
+
+
+def ui_button(name, text, term, target, component, op, icon=None):
+    children = [label("Label", text, term)]
+    if icon:  # what the program strip shows for the command
+        children.append(label("Child", icon[0], icon[1], 20, active=False))
+    return {"name": name, "components": [
+        {"type": "Image"},
+        {"type": "Button", "interactable": True,
+         "onClick": [{"target": target, "component": component, "op": op}]}], "children": children}
+
+
+# The robot game's floor: 3 x 3 cells on the card, the goal at row 2, column 2.
+ROBOT_CELL = 0.025
+
+
+def robot_grid_template():
+    root = "RobotGrid"
+    robot = root + "/Robot"
+    rows = []
+    for r in range(3):
+        cells = [{"name": "Cell%d%d" % (r, c), "position": [(c - 1) * ROBOT_CELL, 0, (r - 1) * ROBOT_CELL],
+                  "rotation": [90, 0, 0], "scale": [ROBOT_CELL * 0.9] * 3,
+                  "components": [{"type": "MeshRenderer", "shape": "Quad",
+                                  "color": [0.35, 0.8, 0.45, 1] if (r, c) == (2, 2) else [1, 1, 1, 1]}]}
+                 for c in range(3)]
+        rows.append({"name": "Row%d" % r, "children": cells})
+    arrows = [("Up", "Forward", "Robot/Forward", "buttonUp", ("↑", "Robot/IconForward")),
+              ("Down", "Back step", "Robot/BackStep", "buttonDown", ("↓", "Robot/IconBackStep")),
+              ("Left", "Turn left", "Robot/TurnLeft", "buttonLeft", ("↺", "Robot/IconLeft")),
+              ("Right", "Turn right", "Robot/TurnRight", "buttonRight", ("↻", "Robot/IconRight")),
+              ("Star", "Done", "Robot/Done", "buttonStar", ("★", "Robot/IconDone")),
+              ("Go", "Go", "Robot/Go", "buttonGo", None),
+              ("Undo", "Undo", "Robot/Undo", "buttonBack", None),
+              ("Reset", "Reset", "Robot/Reset", "buttonReset", None)]
+    controls = [ui_button(n, t, term, robot, "Grids_Robot", op, icon) for n, t, term, op, icon in arrows]
+    panel = lambda name, text, term: {"name": name, "active": False, "children": [
+        label("Title", text, term, 32),
+        ui_button("Again", "Play again", "Robot/PlayAgain", robot, "Grids_Robot", "Restart")]}
+    return {"objects": [{
+        "name": root,
+        "components": [
+            {"type": "Canvas"},
+            {"type": "TrackedCardEvents",
+             "onFound": [{"target": root + "/Floor", "component": "GridsManager", "op": "Track", "arg": True}],
+             "onLost": [{"target": root + "/Floor", "component": "GridsManager", "op": "Track", "arg": False}]},
+        ],
+        "children": [
+            {"name": "Floor", "children": rows, "components": [
+                {"type": "GridsManager", "rowList": [root + "/Floor/Row%d" % r for r in range(3)],
+                 "Selected": {"name": "Selected", "color": [1.0, 0.8, 0.1, 1]},
+                 "UnSelected": {"name": "UnSelected", "color": [1, 1, 1, 1]}}]},
+            {"name": "Robot", "scale": [0.015] * 3, "components": [
+                {"type": "AudioSource", "playOnAwake": False},
+                {"type": "Grids_Robot", "EndRow": 2, "EndCol": 2,
+                 "GoBtn": root + "/Controls/Go", "StarBtn": root + "/Controls/Star",
+                 "BackBtn": root + "/Controls/Undo", "stepParent": root + "/Program",
+                 "Blocker": root + "/Blocker", "ClearStage": root + "/Cleared", "Failed": root + "/Failed",
+                 "audioClips": ["Sounds/ding", "Sounds/chime", "Sounds/low"]}],
+             "children": [{"name": "Body", "position": [0, 0.5, 0],
+                           "components": [{"type": "MeshRenderer", "shape": "Cube", "color": [0.3, 0.5, 0.95, 1]}]},
+                          {"name": "Nose", "position": [0, 0.6, 0.55], "scale": [0.3, 0.3, 0.3],
+                           "components": [{"type": "MeshRenderer", "shape": "Cube", "color": [0.95, 0.4, 0.2, 1]}]}]},
+            {"name": "Controls", "components": [{"type": "HorizontalLayoutGroup"}], "children": controls},
+            {"name": "Program", "components": [{"type": "HorizontalLayoutGroup"}]},
+            {"name": "Blocker", "active": False, "components": [{"type": "Image"}],
+             "children": [label("Running", "The robot is walking...", "Robot/Running")]},
+            panel("Cleared", "Goal! Well done!", "Robot/Cleared"),
+            panel("Failed", "Not the goal. Try again!", "Robot/Failed"),
+        ],
+    }]}
+
+
+def heart_template():
+    """The heart with its labels and zoom: the controller's stages played on the model's animator."""
+    root = "Heart"
+    controller = root
+    states = ["Hearbeat", "HeartLabel1Open", "HeartLabel1Close", "HeartLabel2Open", "HeartLabel2Close"]
+    button = lambda name, text, term, op, active=True: dict(
+        ui_button(name, text, term, controller, "HeartController", op), active=active)
+    return {"objects": [{
+        "name": root,
+        "components": [
+            {"type": "Canvas"},
+            {"type": "HeartController", "_heartAnimator": root + "/Model",
+             "_interchangeAudioClip": root + "/Model", "resetObject": root + "/Model",
+             "_imageTargetView": root + "/Info",
+             "_openAnimationButton": root + "/Controls/Labels", "_closenAnimationButton": root + "/Controls/CloseLabels",
+             "_zoomInButton": root + "/Controls/ZoomIn", "_zoomOutButton": root + "/Controls/ZoomOut"},
+            {"type": "TrackedCardEvents",
+             "onLost": [{"target": root, "component": "HeartController", "op": "ResetAll"}]},
+        ],
+        "children": [
+            {"name": "Model", "position": [0, 0.03, 0], "scale": [0.05] * 3, "components": [
+                {"type": "MeshRenderer", "shape": "Sphere", "color": [0.8, 0.12, 0.15, 1]},
+                {"type": "Animator", "states": states, "defaultState": "Hearbeat",
+                 "stateLengths": {s: 1.0 for s in states}},
+                {"type": "AudioSource", "playOnAwake": False},
+                {"type": "InterchangeAudioClipLabels", "labelAudioSource": root + "/Model",
+                 "defaultAudioClip": "Sounds/chime"},
+                {"type": "ResetModelObject", "local": True, "resetPosition": True, "resetRotation": True,
+                 "resetScale": True, "objectEffector": root + "/Model",
+                 "position": [0, 0.03, 0], "rotation": [0, 0, 0], "scale": [0.05, 0.05, 0.05]}]},
+            {"name": "Controls", "components": [{"type": "HorizontalLayoutGroup"}], "children": [
+                button("Labels", "Labels", "Heart/Labels", "PlayHeartAnim"),
+                button("CloseLabels", "Close labels", "Heart/CloseLabels", "StopHeartAnim", False),
+                button("ZoomIn", "Zoom in", "Heart/ZoomIn", "ZoomInAnim"),
+                button("ZoomOut", "Zoom out", "Heart/ZoomOut", "ZoomOutAnim", False),
+                button("Reset", "Reset", "Heart/Reset", "ResetAll")]},
+            {"name": "Info", "active": False, "components": [{"type": "View", "viewName": "HeartInfo"}],
+             "children": [label("Text", "The heart pumps blood around the body.", "Heart/Info")]},
+        ],
+    }]}
+
+
+def transformation_grid_template():
+    """A cube of 3 x 3 x 3 points coloured by where they stand, spinning until a finger holds it."""
+    root = "TransformGrid"
+    return {"objects": [{
+        "name": root,
+        "components": [{"type": "Canvas"}],
+        "children": [
+            label("Caption", "Transformation grid", "Grid/Caption"),
+            {"name": "Point", "active": False, "scale": [0.3, 0.3, 0.3],
+             "components": [{"type": "MeshRenderer", "shape": "Sphere"}]},
+            {"name": "Grid", "position": [0, 0.04, 0], "scale": [0.015] * 3, "components": [
+                {"type": "TransformationGrid", "prefab": root + "/Point", "gridResolution": 3},
+                {"type": "BoxCollider", "size": [3, 3, 3]},
+                {"type": "SpinObject", "speed": 30, "up": True, "enableRotate": True}]},
+        ],
+    }]}
+
+
+def cube_sections_template():
+    """A cube cut three ways, each cut a model with its name and description in a sliding panel, and the
+    cube's orthographic projection beside its six views."""
+    root = "CubeSections"
+    viewer = root
+    def solid(name, scale, colour, active=False):
+        return {"name": name, "active": active, "position": [0, 0.03, 0], "scale": scale, "components": [
+            {"type": "MeshRenderer", "shape": "Cube", "color": colour},
+            {"type": "Animator", "states": ["Idle", "Cut"], "stateLengths": {"Idle": 1.0, "Cut": 1.0}}]}
+    cut = lambda shape, name, description: {"shapeName": name, "shape": root + "/Shapes/" + shape,
+                                            "narrationClip": "Sounds/chime", "description": description,
+                                            "animationName": "Cut"}
+    button = lambda name, text, term, op=None, active=True: dict(
+        ui_button(name, text, term, viewer, "CrossSectionInfo", op) if op else
+        {"name": name, "components": [{"type": "Image"}, {"type": "Button", "interactable": True}],
+         "children": [label("Label", text, term)]}, active=active)
+    return {"objects": [{
+        "name": root,
+        "components": [
+            {"type": "Canvas"},
+            {"type": "AudioSource", "playOnAwake": False},
+            {"type": "CrossSectionInfo", "defaultShape": root + "/Shapes/Cube", "currentShape": root + "/Shapes/Cube",
+             "horizontalButton": root + "/Cuts/Horizontal", "verticalButton": root + "/Cuts/Vertical",
+             "diagonalButton": root + "/Cuts/Diagonal",
+             "previousDescButton": root + "/Panel/Previous", "nextDescButton": root + "/Panel/Next",
+             "narrationButton": root + "/Panel/Narration",
+             "openPanelButton": root + "/Cuts/OpenPanel", "closePanelButton": root + "/Cuts/ClosePanel",
+             "descriptionPanel": root + "/Panel",
+             "crossSectionName": root + "/Panel/Title", "crossSectionDescription": root + "/Panel/Description",
+             "horizontalCutInfoList": [
+                 cut("Square", "Square", "A cut parallel to the base gives a square."),
+                 cut("SmallSquare", "Square near the top", "Higher up the square stays the same size.")],
+             "verticalCutInfoList": [cut("Rectangle", "Rectangle", "A cut from top to bottom gives a rectangle.")],
+             "diagonalCutInfoList": [cut("Triangle", "Triangle", "A cut across three corners gives a triangle.")]},
+            {"type": "OrthographicInfo", "orthographicButton": root + "/Views/Switch",
+             "buttonText": root + "/Views/Switch/Label", "playableDirector": root + "/Views",
+             "orthographicObject": root + "/Views/Projection", "sixViewObject": root + "/Views/SixViews"},
+            {"type": "TrackedCardEvents",
+             "onLost": [{"target": root, "component": "CrossSectionInfo", "op": "ResetShape"},
+                        {"target": root, "component": "OrthographicInfo", "op": "ResetShape"}]},
+        ],
+        "children": [
+            {"name": "Shapes", "children": [
+                solid("Cube", [0.04] * 3, [0.55, 0.7, 0.95, 1], True),
+                solid("Square", [0.04, 0.002, 0.04], [0.95, 0.75, 0.3, 1]),
+                solid("SmallSquare", [0.04, 0.002, 0.04], [0.95, 0.6, 0.3, 1]),
+                solid("Rectangle", [0.002, 0.04, 0.04], [0.4, 0.85, 0.5, 1]),
+                solid("Triangle", [0.03, 0.002, 0.03], [0.9, 0.4, 0.5, 1])]},
+            {"name": "Cuts", "components": [{"type": "HorizontalLayoutGroup"}], "children": [
+                button("Horizontal", "Horizontal cut", "Sections/Horizontal"),
+                button("Vertical", "Vertical cut", "Sections/Vertical"),
+                button("Diagonal", "Diagonal cut", "Sections/Diagonal"),
+                button("OpenPanel", "Show text", "Sections/OpenPanel"),
+                button("ClosePanel", "Hide text", "Sections/ClosePanel", active=False)]},
+            {"name": "Panel", "position": [0, -215, 0], "children": [
+                {"name": "Title", "components": [{"type": "Text", "text": "", "fontSize": 28}]},
+                {"name": "Description", "components": [{"type": "Text", "text": "", "fontSize": 20}]},
+                button("Previous", "Previous", "Sections/Previous"),
+                button("Next", "Next", "Sections/Next"),
+                button("Narration", "Listen", "Sections/Listen")]},
+            {"name": "Views", "components": [{"type": "PlayableDirector", "duration": 4.0}], "children": [
+                {"name": "Projection", "position": [0.06, 0.03, 0], "scale": [0.02] * 3,
+                 "components": [{"type": "MeshRenderer", "shape": "Cube", "color": [0.7, 0.7, 0.75, 1]}]},
+                {"name": "SixViews", "active": False, "children": [
+                    {"name": "View%d" % i, "position": [0.05 + 0.012 * (i % 3), 0.02 + 0.012 * (i // 3), 0],
+                     "scale": [0.01, 0.01, 0.001],
+                     "components": [{"type": "MeshRenderer", "shape": "Cube", "color": [0.8, 0.8, 0.85, 1]}]}
+                    for i in range(6)]},
+                {"name": "Switch", "components": [{"type": "Image"}, {"type": "Button", "interactable": True}],
+                 "children": [{"name": "Label", "components": [{"type": "Text", "text": "6 Views"}]}]}]},
+        ],
+    }]}
+
+
+# Cards whose content is a learning scene of its own, by series label.
+SCENE_CARDS = {
+    "qw_demo": {"RobotGrid": robot_grid_template, "Heart": heart_template,
+                "TransformGrid": transformation_grid_template, "CubeSections": cube_sections_template},
+}
+
+
 def periodic_scene(elements):
     # Each cell places its element's model, a template of the pack, by address; the first is there at once.
     cells = []
@@ -288,6 +507,11 @@ def build_packs():
         path = "templates/%s.series.template.json" % label
         entries.append((path, dumps(series_content(label, "%s/Intro" % label if rich else None))))
         assets.append({"address": label, "kind": "template", "bundle": label, "path": path, "labels": [label]})
+        for card, make in SCENE_CARDS.get(label, {}).items():
+            path = "templates/%s.template.json" % card
+            entries.append((path, dumps(make())))
+            assets.append({"address": "%s/%s" % (label, card), "kind": "template", "bundle": label,
+                           "path": path, "labels": [label]})
         if label == "qw_periodictable":
             entries.append(("models/PeriodicCube.glb", make_models.build("PeriodicCube")))
             assets.append({"address": "qw_periodictable/PeriodicCube_model", "kind": "model", "bundle": label,
@@ -346,7 +570,9 @@ def build_content_index():
 
 # Dataset name -> (folder relative to this one, [(target, printed width in metres)]).
 CARD_PAIRS = {
-    "tandrel": ("Tandrel/datasets", [("Tyrannosaurus", 0.1), ("Sun", 0.1), ("Hydrogen", 0.1)]),
+    "tandrel": ("Tandrel/datasets", [("Tyrannosaurus", 0.1), ("Sun", 0.1), ("Hydrogen", 0.1),
+                                     ("RobotGrid", 0.1), ("Heart", 0.1), ("TransformGrid", 0.1),
+                                     ("CubeSections", 0.1)]),
     "LandAnimals": ("../streaming/Tracking", [("Lion", 0.1), ("Zebra", 0.1), ("Owl", 0.08)]),
 }
 

@@ -20,6 +20,7 @@ struct TweenState {
     int loops = 1;  // -1 forever
     LoopType loopType = LoopType::Restart;
     Ease ease = Ease::Linear;
+    bool snapping = false;
     bool unscaled = false;
     bool paused = false;
     bool linked = false;
@@ -41,6 +42,8 @@ float Eased(Ease ease, float p) {
             return -(std::cos(std::numbers::pi_v<float> * p) - 1.0f) / 2.0f;
         case Ease::OutQuad:
             return 1.0f - (1.0f - p) * (1.0f - p);
+        case Ease::InSine:
+            return 1.0f - std::cos(p * std::numbers::pi_v<float> / 2.0f);
         case Ease::Linear:
             break;
     }
@@ -84,7 +87,7 @@ void Finish(TweenState& s, bool complete) {
     // Moved out first: the callbacks may make the tween's owner drop it.
     auto apply = std::move(s.apply);
     auto done = std::move(s.onComplete);
-    if (apply) apply(EndValue(s));
+    if (apply) apply(s.snapping ? std::round(EndValue(s)) : EndValue(s));
     if (done) done();
 }
 
@@ -104,7 +107,8 @@ void Advance(TweenState& s, float dt) {
     float p = float((t - double(k) * s.duration) / s.duration);
     if (s.apply) {
         auto apply = s.apply;  // the call may kill this tween, which drops s.apply
-        apply(ValueAt(s, k, p));
+        float v = ValueAt(s, k, p);
+        apply(s.snapping ? std::round(v) : v);
     }
 }
 
@@ -130,6 +134,10 @@ Tween& Tween::SetLoops(int loops, LoopType type) {
 }
 Tween& Tween::SetEase(Ease ease) {
     if (auto s = state_.lock()) s->ease = ease;
+    return *this;
+}
+Tween& Tween::SetSnapping(bool snap) {
+    if (auto s = state_.lock()) s->snapping = snap;
     return *this;
 }
 Tween& Tween::OnComplete(std::function<void()> fn) {

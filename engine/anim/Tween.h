@@ -26,7 +26,7 @@ class SceneObject;
 struct Transform;
 
 enum class LoopType { Restart, Yoyo, Incremental };
-enum class Ease { Linear, InOutSine, OutQuad };
+enum class Ease { Linear, InOutSine, OutQuad, InSine };
 
 namespace detail {
 struct TweenState;
@@ -41,6 +41,8 @@ class Tween {
     // forth, Incremental adds the same change again each loop.
     Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
     Tween& SetEase(Ease ease);
+    // Values handed to `apply` are rounded to whole units.
+    Tween& SetSnapping(bool snap);
     // Called once when the last loop ends, or on Kill(true).
     Tween& OnComplete(std::function<void()> fn);
     // true: steps by unscaled time, so it runs while the game's time scale is 0.

@@ -67,6 +67,17 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> shot, float volumeScale
     oneShots_.push_back({std::move(shot), volumeScale, length, NextPlaybackId()});
 }
 
+void AudioSource::SwapClip(std::shared_ptr<AudioClip> next) {
+    if (mainClipPlaying() && next != clip) {
+        oneShots_.push_back({playingClip_, 1.0f, std::max(playingClip_->length() - time_, 0.0f), playbackId_});
+        playing_ = false;
+        paused_ = false;
+        playingClip_.reset();
+        time_ = 0;
+    }
+    clip = std::move(next);
+}
+
 void AudioSource::Stop() {
     playing_ = false;
     paused_ = false;

@@ -26,6 +26,10 @@ class AudioSource : public Component {
     void Play();
     // Plays `clip` once beside the main clip, scaled by `volumeScale`; `clip` and `time` are untouched.
     void PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale = 1.0f);
+    // Gives the source `next` as its clip and neither plays nor stops: a main clip that is sounding goes on
+    // to its end (as a one-shot of the same playback, so an output device does not restart it), and the
+    // next Play() starts `next`.
+    void SwapClip(std::shared_ptr<AudioClip> next);
     // Stops the main clip and every one-shot; `time` goes back to 0.
     void Stop();
     void Pause();

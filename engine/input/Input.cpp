@@ -1,5 +1,7 @@
 #include "engine/input/Input.h"
 
+#include <cctype>
+
 namespace engine {
 
 void Input::BeginFrame() {
@@ -42,6 +44,35 @@ void Input::BeginFrame() {
         pointerDown_ = queuedPointerDown_;
         hasQueuedPointer_ = false;
     }
+}
+
+}  // namespace engine
+
+namespace engine {
+
+bool KeyFromName(std::string_view name, Key& key) {
+    static const std::pair<std::string_view, Key> named[] = {
+        {"escape", Key::Escape}, {"return", Key::Return}, {"enter", Key::Return}, {"space", Key::Space},
+        {"backspace", Key::Backspace}, {"tab", Key::Tab}, {"left", Key::Left}, {"right", Key::Right},
+        {"up", Key::Up}, {"down", Key::Down}};
+    std::string lower(name);
+    for (char& c : lower) c = char(std::tolower((unsigned char)c));
+    for (auto& [n, k] : named)
+        if (lower == n) {
+            key = k;
+            return true;
+        }
+    if (lower.size() != 1) return false;
+    char c = lower[0];
+    if (c >= 'a' && c <= 'z') {
+        key = Key(int(Key::A) + (c - 'a'));
+        return true;
+    }
+    if (c >= '0' && c <= '9') {
+        key = Key(int(Key::Alpha0) + (c - '0'));
+        return true;
+    }
+    return false;
 }
 
 }  // namespace engine

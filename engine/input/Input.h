@@ -3,6 +3,7 @@
 // test) and become visible in the input phase of the next frame; "down" and "up" flags last that one
 // frame. The back key is Escape.
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -10,7 +11,14 @@
 
 namespace engine {
 
-enum class Key { Escape, Return, Space, Backspace, Tab, Left, Right, Up, Down };
+enum class Key {
+    Escape, Return, Space, Backspace, Tab, Left, Right, Up, Down,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+};
+
+// "Return", "Up", "S", "7" (case ignored for letters); false for a name no key has.
+bool KeyFromName(std::string_view name, Key& key);
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {

@@ -53,4 +53,37 @@ bool Approximately(float a, float b) {
     return std::abs(b - a) < std::max(1e-6f * std::max(std::abs(a), std::abs(b)), 1e-6f * 8);
 }
 
+bool SamePosition(const Vec3& a, const Vec3& b) {
+    Vec3 d = a - b;
+    return glm::dot(d, d) < 1e-10f;
+}
+
+Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDelta) {
+    Vec3 d = target - current;
+    float length = glm::length(d);
+    if (length <= maxDelta || length == 0.0f) return target;
+    return current + d / length * maxDelta;
+}
+
+Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+    t = Clamp01(t);
+    return a + (b - a) * t;
+}
+
+Color Lerp(const Color& a, const Color& b, float t) {
+    t = Clamp01(t);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+Quat LookRotation(const Vec3& direction, const Vec3& up) {
+    if (glm::dot(direction, direction) < 1e-12f) return QuatIdentity();
+    Vec3 f = glm::normalize(direction);
+    Vec3 r = glm::cross(up, f);
+    if (glm::dot(r, r) < 1e-12f) r = glm::cross(Vec3{0, 0, 1}, f);
+    r = glm::normalize(r);
+    Vec3 u = glm::cross(f, r);
+    glm::mat3 m(r, u, f);  // columns: right, up, forward
+    return glm::normalize(glm::quat_cast(m));
+}
+
 }  // namespace engine

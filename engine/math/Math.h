@@ -29,4 +29,13 @@ float Lerp(float a, float b, float t);
 // Floating comparison with Unity-like tolerance for tests and change checks.
 bool Approximately(float a, float b);
 
+// The engine's vector equality: closer than 1e-5 (what "has it arrived" asks).
+bool SamePosition(const Vec3& a, const Vec3& b);
+// `current` moved toward `target` by at most `maxDelta`, never past it.
+Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDelta);
+Vec3 Lerp(const Vec3& a, const Vec3& b, float t);
+Color Lerp(const Color& a, const Color& b, float t);
+// The rotation whose forward (+z) points along `direction` with `up` kept up; identity for a zero direction.
+Quat LookRotation(const Vec3& direction, const Vec3& up = Vec3{0, 1, 0});
+
 }  // namespace engine

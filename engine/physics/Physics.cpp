@@ -1,11 +1,14 @@
 #include "engine/physics/Physics.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/Camera.h"
@@ -51,15 +54,46 @@ struct World {
     void Step() {
         std::erase_if(colliders, [](const Ref<Collider>& r) { return !r; });
         auto current = colliders;
-        std::vector<Pair> now;
-        for (std::size_t i = 0; i < current.size(); ++i)
-            for (std::size_t j = i + 1; j < current.size(); ++j) {
-                Collider* a = current[i].get();
-                Collider* b = current[j].get();
-                if (!a || !b || (!a->isTrigger && !b->isTrigger)) continue;
-                if (&a->object() == &b->object()) continue;
-                if (CollidersOverlap(*a, *b)) now.push_back({a, b});
+        // A bounding sphere per collider, taken once a step, rules out most pairs before the exact test;
+        // only pairs with a trigger in them are looked at, in the order of the collider list.
+        struct Bound {
+            Vec3 centre;
+            float radius;
+        };
+        std::vector<Bound> bounds(current.size());
+        std::vector<std::size_t> triggers;
+        for (std::size_t i = 0; i < current.size(); ++i) {
+            Collider* c = current[i].get();
+            if (!c) continue;
+            if (auto* box = dynamic_cast<BoxCollider*>(c)) {
+                auto w = box->WorldBox();
+                bounds[i] = {w.centre, glm::length(w.half)};
+            } else if (auto* ball = dynamic_cast<SphereCollider*>(c)) {
+                bounds[i] = {ball->WorldCentre(), ball->WorldRadius()};
+            } else {
+                bounds[i] = {Vec3{0, 0, 0}, std::numeric_limits<float>::infinity()};
             }
+            if (c->isTrigger) triggers.push_back(i);
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> candidates;
+        for (std::size_t t : triggers)
+            for (std::size_t j = 0; j < current.size(); ++j) {
+                if (j == t) continue;
+                Collider* other = current[j].get();
+                if (!other || (other->isTrigger && j < t)) continue;  // a pair of triggers once
+                Vec3 d = bounds[t].centre - bounds[j].centre;
+                float reach = bounds[t].radius + bounds[j].radius;
+                if (std::isfinite(reach) && glm::dot(d, d) > reach * reach) continue;
+                candidates.push_back({std::min(t, j), std::max(t, j)});
+            }
+        std::sort(candidates.begin(), candidates.end());
+        std::vector<Pair> now;
+        for (auto [i, j] : candidates) {
+            Collider* a = current[i].get();
+            Collider* b = current[j].get();
+            if (&a->object() == &b->object()) continue;
+            if (CollidersOverlap(*a, *b)) now.push_back({a, b});
+        }
         struct Event {
             Pair pair;
             Contact kind;
@@ -87,6 +121,57 @@ struct World {
     }
 };
 
+// Fingers on colliders: a press goes to the object under it (seen through the main camera), the lift to
+// the object that was pressed, and a click too when the finger lifts over that same object.
+struct Pointers {
+    std::map<int, Ref<SceneObject>> pressed;  // by finger id; -1 is the mouse
+
+    static void Tell(SceneObject& o, const PointerEvent& e, int kind) {
+        for (Component* c : o.GetComponents<Component>()) {
+            if (!c->IsActiveAndEnabled()) continue;
+            if (kind == 0) c->OnPointerDown(e);
+            else if (kind == 1) c->OnPointerUp(e);
+            else c->OnPointerClick(e);
+        }
+    }
+
+    static SceneObject* Under(Engine& engine, Vec2 point) {
+        Camera* camera = Camera::Main(engine);
+        RaycastHit hit;
+        if (!camera || !Physics::RaycastFromScreen(*camera, point, hit)) return nullptr;
+        return hit.object();
+    }
+
+    void Press(Engine& engine, int finger, Vec2 point) {
+        SceneObject* o = Under(engine, point);
+        pressed[finger].Reset(o);
+        if (o) Tell(*o, {finger, point}, 0);
+    }
+
+    void Lift(Engine& engine, int finger, Vec2 point) {
+        auto it = pressed.find(finger);
+        if (it == pressed.end()) return;
+        Ref<SceneObject> was = it->second;
+        pressed.erase(it);
+        SceneObject* o = was.get();
+        if (!o) return;
+        Tell(*o, {finger, point}, 1);
+        if (Under(engine, point) == o && was) Tell(*o, {finger, point}, 2);
+    }
+
+    void Step(Engine& engine) {
+        const Input& input = engine.input();
+        for (const Touch& t : input.touches()) {
+            if (t.phase == TouchPhase::Began) Press(engine, t.fingerId, t.position);
+            else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) Lift(engine, t.fingerId, t.position);
+        }
+        if (input.touchCount() == 0) {
+            if (input.GetMouseButtonDown()) Press(engine, -1, input.mousePosition());
+            else if (input.GetMouseButtonUp()) Lift(engine, -1, input.mousePosition());
+        }
+    }
+};
+
 // The phase hook owns the world, so it goes away with the engine; this map only finds it.
 std::shared_ptr<World> WorldOf(Engine& engine) {
     static std::map<Engine*, std::weak_ptr<World>> worlds;
@@ -95,6 +180,8 @@ std::shared_ptr<World> WorldOf(Engine& engine) {
     std::erase_if(worlds, [](auto& entry) { return entry.second.expired(); });
     auto world = std::make_shared<World>();
     engine.AddPhaseHook(Phase::Fixed, [world](Engine&) { world->Step(); });
+    auto pointers = std::make_shared<Pointers>();
+    engine.AddPhaseHook(Phase::Input, [pointers](Engine& e) { pointers->Step(e); });
     worlds[&engine] = world;
     return world;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/reflect/Codec.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -41,6 +42,14 @@ class Material {
   private:
     std::vector<std::string> keywords_;
     bool emissive_ = false;
+};
+
+// A material set in a scene file: {"name": "Selected", "color": [1, 0.8, 0, 1], "lit": true,
+// "keywords": ["_EMISSION"], "emissionColor": [...]}. Each field written in a file is a material of its own.
+template <>
+struct Codec<std::shared_ptr<Material>> {
+    static bool Read(const Json& j, std::shared_ptr<Material>& v, LoadContext& ctx);
+    static Json Write(const std::shared_ptr<Material>& v);
 };
 
 }  // namespace engine

@@ -56,6 +56,14 @@ bool MapKey(SDL_Keycode code, engine::Key& key) {
             key = engine::Key::Down;
             return true;
         default:
+            if (code >= SDLK_a && code <= SDLK_z) {
+                key = engine::Key(int(engine::Key::A) + int(code - SDLK_a));
+                return true;
+            }
+            if (code >= SDLK_0 && code <= SDLK_9) {
+                key = engine::Key(int(engine::Key::Alpha0) + int(code - SDLK_0));
+                return true;
+            }
             return false;
     }
 }

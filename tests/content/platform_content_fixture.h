@@ -22,6 +22,8 @@
 #include "engine/reflect/Registry.h"
 #include "engine/storage/Paths.h"
 #include "platform/content/ContentSystem.h"
+#include "platform/localisation/Localisation.h"
+#include "scenes/Register.h"
 #include "tools/store/StoreServer.h"
 
 namespace contenttest {
@@ -40,9 +42,11 @@ class ContentTest : public ::testing::Test {
         engine::Settings::Reset();
         engine::Paths::SetPersistentDataPath((dir / "data").string());
         engine::RegisterEngineComponents();
-        // The demo store's card content carries a few AR behaviours (its sound), its series objects and
-        // the periodic-table scene content components with localised labels.
+        // The demo store's card content carries a few AR behaviours (its sound), its series objects, the
+        // periodic-table scene content components with localised labels, and learning scenes.
         RegisterArComponents();
+        RegisterSceneComponents();
+        platform::RegisterLocalisationComponents();
         platform::RegisterContentModels();
         RegisterAppComponents();
         RegisterContentComponents();

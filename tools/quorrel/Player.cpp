@@ -219,29 +219,20 @@ struct BuiltinCommands {
                 return "";
             });
         Player::AddCommand("key", "key <name>", [](Player& p, const std::string& rest) -> std::string {
-            static const std::pair<const char*, Key> kNamed[] = {
-                {"Return", Key::Return},       {"Escape", Key::Escape}, {"Space", Key::Space},
-                {"Backspace", Key::Backspace}, {"Tab", Key::Tab},       {"Left", Key::Left},
-                {"Right", Key::Right},         {"Up", Key::Up},         {"Down", Key::Down}};
             std::string name = Trim(rest);
-            for (auto& [n, key] : kNamed)
-                if (name == n) {
-                    p.engine().input().QueueKeyDown(key);
-                    p.RunFrames(1);
-                    p.engine().input().QueueKeyUp(key);
-                    p.RunFrames(1);
-                    return "";
-                }
-            // A letter or a digit arrives as typed text, as the keyboard gives it.
-            if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
-                p.engine().input().QueueText(name);
-                p.RunFrames(1);
-                return "";
-            }
-            return fmt::format(
-                "'{}' is not a key: a letter, a digit, Return, Escape, Space, Backspace, Tab or an arrow "
-                "(Left, Right, Up, Down)",
-                name);
+            Key key;
+            if (!KeyFromName(name, key))
+                return fmt::format(
+                    "'{}' is not a key: a letter, a digit, Return, Escape, Space, Backspace, Tab or an arrow "
+                    "(Left, Right, Up, Down)",
+                    name);
+            // A letter or a digit is also typed text, as the keyboard gives it.
+            if (name.size() == 1) p.engine().input().QueueText(name);
+            p.engine().input().QueueKeyDown(key);
+            p.RunFrames(1);
+            p.engine().input().QueueKeyUp(key);
+            p.RunFrames(1);
+            return "";
         });
         Player::AddCommand("back", "back", [](Player& p, const std::string&) -> std::string {
             p.engine().input().QueueKeyDown(Key::Escape);

@@ -23,6 +23,7 @@
 #include "platform/gallery/Gallery.h"
 #include "recording/RecordingClipsLoader.h"
 #include "recording/RecordingManager.h"
+#include "scenes/Grids_Robot.h"
 
 namespace quorrel {
 namespace {
@@ -238,6 +239,18 @@ void AddGalleryLines(Engine& e, std::vector<ScreenLine>& lines) {
     if (!gallery.lastSaved().empty()) lines.push_back({0, "── Gallery · last saved: " + gallery.lastSaved() + " ──"});
 }
 
+// The learning scenes' state that their pictures show: the robot's cell, heading and program.
+void AddSceneLines(Engine& e, std::vector<ScreenLine>& lines) {
+    for (auto* robot : e.FindObjectsOfType<Grids_Robot>()) {
+        std::string program;
+        for (auto& step : robot->steps) program += (program.empty() ? "" : " ") + step;
+        lines.push_back({0, fmt::format("robot: row {} column {} facing {:.0f}°{} · program: {}{}", robot->currentRow,
+                                        robot->currentCol, robot->currentFacing, robot->isMoving ? " (walking)" : "",
+                                        program.empty() ? "(empty)" : program,
+                                        robot->isConfirm ? " ★" : "")});
+    }
+}
+
 }  // namespace
 
 std::vector<ScreenLine> ScreenText::Render(Engine& e) {
@@ -252,6 +265,7 @@ std::vector<ScreenLine> ScreenText::Render(Engine& e) {
     AddCardLines(e, lines);
     AddRecordingLines(e, lines);
     AddGalleryLines(e, lines);
+    AddSceneLines(e, lines);
     return lines;
 }
 
@@ -277,6 +291,7 @@ std::vector<std::string> ScreenText::VisibleTexts(Engine& e) {
     AddCardLines(e, cards);
     AddRecordingLines(e, cards);
     AddGalleryLines(e, cards);
+    AddSceneLines(e, cards);
     for (auto& line : cards) texts.push_back(line.text);
     return texts;
 }

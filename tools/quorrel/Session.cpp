@@ -13,12 +13,14 @@
 #include "platform/audio/AudioDevice.h"
 #include "quiz/Register.h"
 #include "recording/Register.h"
+#include "scenes/Register.h"
 #include "tools/quorrel/ArCommands.h"
 #include "tools/quorrel/CameraCommands.h"
 #include "tools/quorrel/ContentCommands.h"
 #include "tools/quorrel/GalleryCommand.h"
 #include "tools/quorrel/MicCommand.h"
 #include "tools/quorrel/QuizCommands.h"
+#include "tools/quorrel/SceneCommands.h"
 #include "tools/quorrel/ScreenPictures.h"
 
 namespace quorrel {
@@ -62,6 +64,8 @@ std::unique_ptr<Session> Session::Open(const SessionOptions& options, std::strin
     AddQuizCommands();
     RegisterArComponents();
     RegisterRecordingComponents();
+    RegisterSceneComponents();
+    AddSceneCommands();
     AddArCommands();
     AddCameraCommands();
     AddMicCommand();

@@ -1,0 +1,3 @@
+#pragma once
+// Adds the learning scenes' components to the registry.
+void RegisterSceneComponents();
