@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/render/ui/UiSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/Camera.h"
@@ -143,6 +144,8 @@ struct Pointers {
     }
 
     void Press(Engine& engine, int finger, Vec2 point) {
+        // A finger that lands on a control belongs to the UI drawn over the scene, not to what is behind it.
+        if (UiSystem* ui = UiSystem::Find(engine); ui && ui->HitTest(point)) return;
         SceneObject* o = Under(engine, point);
         pressed[finger].Reset(o);
         if (o) Tell(*o, {finger, point}, 0);

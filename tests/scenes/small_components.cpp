@@ -12,6 +12,11 @@
 #include "engine/reflect/Registry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ui/UiSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "scenes/AudioSwaps.h"
 #include "scenes/Register.h"
 #include "scenes/SpinObject.h"
@@ -124,6 +129,41 @@ TEST_F(SmallComponents, AFingerOnTheColliderPausesTheSpinUntilItLifts) {
     finger({1, 1}, TouchPhase::Began);
     finger({1, 1}, TouchPhase::Ended);
     EXPECT_FALSE(spin->enableRotate) << "a tap beside it does not reach it";
+}
+
+TEST_F(SmallComponents, AFingerOnAButtonOverTheColliderPressesOnlyTheButton) {
+    SceneObject* eye = engine.CreateObject("Camera");
+    eye->AddComponent<Camera>();
+    SceneObject* top = engine.CreateObject("Top");
+    top->transform().localPosition = {0, 0, 5};
+    top->AddComponent<SphereCollider>();
+    auto* spin = top->AddComponent<SpinObject>();
+    spin->enableRotate = false;
+    SceneObject* canvas = engine.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    SceneObject* cover = engine.CreateObject("Cover");
+    cover->SetParent(canvas);
+    auto* rect = cover->AddComponent<RectTransform>();
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {1, 1};
+    rect->sizeDelta = {0, 0};
+    cover->AddComponent<Image>();
+    auto* button = cover->AddComponent<Button>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    UiSystem::Of(engine);
+    const Vec2 centre{engine.screen().width / 2.0f, engine.screen().height / 2.0f};
+    auto finger = [&](TouchPhase phase) {
+        Touch t;
+        t.position = centre;
+        t.phase = phase;
+        engine.input().QueueTouches({t});
+        engine.Frame(0.1f);
+    };
+    finger(TouchPhase::Began);
+    finger(TouchPhase::Ended);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(spin->enableRotate) << "the collider behind the button heard nothing";
 }
 
 TEST_F(SmallComponents, TheSecondarySourceTakesItsClipBackWithoutStopping) {
