@@ -73,9 +73,11 @@ def page_pinch(x, y):
 
 
 def button_arrow(direction):
+    """A triangle whose tip points the way the button goes: right for +1, left for -1."""
     def pixel(x, y):
-        dx = x - 16 if direction > 0 else 15 - x
-        return INK if abs(y - 16) <= dx and dx <= 10 and dx >= 0 and abs(y - 16) <= 10 else CLEAR
+        # How far the column is from the tip; the triangle widens by a pixel a column away from it.
+        from_tip = 26 - x if direction > 0 else x - 5
+        return INK if 0 <= from_tip <= 10 and abs(y - 16) <= from_tip else CLEAR
     return pixel
 
 
