@@ -175,6 +175,9 @@ def series_content(label, intro):
             {"type": "AddressableVideo", "videoClipRefs": [intro], "videoPlayer": "SeriesContent"},
         ]
         root["children"].append({"name": "IntroButton", "components": [
+            # Below the back button, clear of the card in the middle of the screen.
+            {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+             "anchoredPosition": [20, -110], "sizeDelta": [170, 74]},
             {"type": "Image"},
             {"type": "Button", "interactable": True, "onClick": [
                 {"target": "SeriesContent", "component": "AddressableVideo", "op": "PlayVideo", "arg": 0}]},

@@ -47,9 +47,9 @@ TEST_F(SeriesEntryTest, AllowedCameraShowsTheSizeDownloadsThePackAndOpensTheArSc
     platform::Permissions::Instance().Answer("camera", true);
     ASSERT_TRUE(PumpUntil([&] { return Visible(kPanel); }));
     EXPECT_FALSE(Visible("Canvas/CameraPrompt"));
-    // qw_dinosaurs (57,246 bytes, its models and series object included) and the shared sounds it needs
-    // (26,463): 83,709 bytes.
-    EXPECT_TRUE(LoggedError("Download Size:83709"));
+    // qw_dinosaurs (57,333 bytes, its models and series object included) and the shared sounds it needs
+    // (26,463): 83,796 bytes.
+    EXPECT_TRUE(LoggedError("Download Size:83796"));
     EXPECT_EQ(Response(), "Download Size: 0.08 MB");
     EXPECT_EQ(platform::Localization::Instance().GetToken("MB"), "0.08");
     EXPECT_FALSE(Object(std::string(kPanel) + "/ProgressBar")->activeSelf());
