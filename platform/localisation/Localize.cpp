@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "platform/localisation/Localization.h"
 
@@ -15,14 +16,16 @@ void Localize::Describe(engine::Schema<Localize>& s) {
 void Localize::OnLocalize() {
     if (term.empty()) return;
     auto* text = object().GetComponent<engine::Text>();
-    if (!text) {
+    // An input field has no text of its own to translate: what it shows while empty is.
+    auto* field = text ? nullptr : object().GetComponent<engine::InputField>();
+    if (!text && !field) {
         if (!warnedNoText_)
             engine::Log::Warningf("Localize on {}: no Text to translate into", object().Path());
         warnedNoText_ = true;
         return;
     }
     if (auto translation = Localization::Instance().GetTranslation(term))
-        text->text = std::move(*translation);
+        (text ? text->text : field->placeholder) = std::move(*translation);
 }
 
 void Localize::SetTerm(const std::string& newTerm) {

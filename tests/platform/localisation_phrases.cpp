@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/Registry.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "platform/localisation/Localisation.h"
 
@@ -181,6 +182,19 @@ TEST_F(LocalizeOnText, FollowsTheLanguageAndTokens) {
     engine::Text* size = Make("Download Size");
     l.SetToken("MB", "1.25");
     EXPECT_EQ(size->text, "Download Size: 1.25 MB");
+}
+
+TEST_F(LocalizeOnText, AnInputFieldShowsItsPlaceholderInTheLanguage) {
+    auto* obj = engine.CreateObject("Day");
+    obj->SetActive(false);
+    auto* field = obj->AddComponent<engine::InputField>();
+    field->placeholder = "Day";
+    obj->AddComponent<Localize>()->term = "Voice/Day";
+    obj->SetActive(true);
+    EXPECT_EQ(field->placeholder, "Day");
+    l.SetLanguage("Japanese");
+    EXPECT_EQ(field->placeholder, *l.GetTranslation("Voice/Day", "Japanese"));
+    EXPECT_NE(field->placeholder, "Day");
 }
 
 TEST_F(LocalizeOnText, AMissingTermLeavesTheTextAlone) {
