@@ -22,14 +22,20 @@ inline std::span<const std::byte> Bytes(const std::uint8_t* data, std::size_t si
     return {reinterpret_cast<const std::byte*>(data), size};
 }
 
-// Readers that take a path get the input as a file in a folder of this process's own.
+// Readers that take a path get the input as a file in a folder of this process's own, removed again
+// when the process ends so that replays in the test suite leave nothing behind.
 inline std::filesystem::path InputFile(std::string_view name, std::string_view contents) {
-    static const std::filesystem::path folder = [] {
-        auto f = std::filesystem::temp_directory_path() / ("quorrel-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(f);
-        return f;
-    }();
-    auto file = folder / name;
+    struct Folder {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("quorrel-fuzz-" + std::to_string(::getpid()));
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    auto file = folder.path / name;
     engine::WriteFileAtomic(file, contents);
     return file;
 }
