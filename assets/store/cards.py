@@ -24,6 +24,12 @@ CARDS = {
     "Tyrannosaurus": (480, 640),
     "Sun": (480, 640),
     "Hydrogen": (480, 640),
+    # The element cards of the periodic table's AR quiz; a second printed card of an element is a target
+    # of its own, its title the element's (digits are not printed).
+    "Hydrogen2": (480, 640),
+    "Oxygen": (480, 640),
+    "Oxygen2": (480, 640),
+    "Carbon": (480, 640),
     "RobotGrid": (480, 640),
     "Heart": (480, 640),
     "TransformGrid": (480, 640),

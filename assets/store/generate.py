@@ -406,6 +406,20 @@ SCENE_CARDS = {
 }
 
 
+def quiz_button(name, label, term, on_click):
+    return {"name": name, "components": [{"type": "Image"}, {"type": "Button", "interactable": True, "onClick": on_click}],
+            "children": [{"name": "Label", "components": [{"type": "Text", "text": label},
+                                                          {"type": "Localize", "term": term}]}]}
+
+
+def normal_mode_start(name, quiz_scene):
+    return {"name": name, "components": [{"type": "NormalMode_Start", "scene": quiz_scene,
+                                          "loadingScreenObj": "Canvas/LoadingScreen",
+                                          "LoadingBar": "Canvas/LoadingScreen/Bar",
+                                          "Percentagetext": "Canvas/LoadingScreen/Text",
+                                          "NormalCanvas": "Canvas", "Intruction": "Canvas/Instruction"}]}
+
+
 def periodic_scene(elements):
     # Each cell places its element's model, a template of the pack, by address; the first is there at once.
     cells = []
@@ -428,9 +442,28 @@ def periodic_scene(elements):
             {"name": "Placer", "components": [
                 {"type": "AddresableReferenceLoader",
                  "assetReferences": ["qw_periodictable/" + e for e in elements]}]},
+            # The scene waits paused and silent behind its instruction; each AR card quiz is opened by a
+            # normal-mode start that names it.
+            normal_mode_start("NormalMode", "ARQuiz - CameraTrack"),
+            normal_mode_start("NormalModeZone", "ARQuiz - AnswerZone"),
             {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
                 {"name": "Title", "components": [{"type": "Text", "text": "Periodic Table", "fontSize": 36}]},
                 {"name": "Elements", "components": [{"type": "HorizontalLayoutGroup"}], "children": cells},
+                {"name": "Instruction", "children": [
+                    {"name": "Text", "components": [{"type": "Text", "text": "Tap an element to see it, or play a quiz."}]},
+                    quiz_button("Start", "Start", "CardQuiz/Start", [
+                        {"target": "NormalMode", "component": "NormalMode_Start", "op": "Unmute"},
+                        {"target": "Canvas/Instruction", "component": "SceneObject", "op": "SetActive", "arg": False}])]},
+                {"name": "Quizzes", "components": [{"type": "HorizontalLayoutGroup"}], "children": [
+                    quiz_button("CardQuiz", "Card quiz: show the cards", "CardQuiz/OpenConfirm", [
+                        {"target": "NormalMode", "component": "NormalMode_Start", "op": "LoadScreenExample"}]),
+                    quiz_button("AnswerZoneQuiz", "Card quiz: the answer area", "CardQuiz/OpenZone", [
+                        {"target": "NormalModeZone", "component": "NormalMode_Start", "op": "LoadScreenExample"}]),
+                    quiz_button("ChemistryQuiz", "Chemistry quiz", "CardQuiz/OpenQuizzes", [
+                        {"target": "NormalMode", "component": "NormalMode_Start", "op": "ChangeQuizScene"}])]},
+                {"name": "LoadingScreen", "active": False, "children": [
+                    {"name": "Bar", "components": [{"type": "Image", "fillAmount": 0}]},
+                    {"name": "Text", "components": [{"type": "Text", "text": ""}]}]},
                 {"name": "Loader", "components": [{"type": "SceneLoader"}]},
                 {"name": "Back", "components": [
                     {"type": "Image"},
@@ -577,6 +610,8 @@ CARD_PAIRS = {
                                      ("RobotGrid", 0.1), ("Heart", 0.1), ("TransformGrid", 0.1),
                                      ("CubeSections", 0.1)]),
     "LandAnimals": ("../streaming/Tracking", [("Lion", 0.1), ("Zebra", 0.1), ("Owl", 0.08)]),
+    "ElementCards": ("../streaming/Tracking", [("Hydrogen", 0.1), ("Hydrogen2", 0.1), ("Oxygen", 0.1),
+                                               ("Oxygen2", 0.1), ("Carbon", 0.1)]),
 }
 
 

@@ -21,6 +21,7 @@
 #include "engine/ui/Text.h"
 #include "platform/localisation/Localization.h"
 #include "platform/tracking/TrackingController.h"
+#include "quiz/chemistry/ElementCards.h"
 #include "quiz/chemistry/LoadingScreen.h"
 
 namespace ChemistryQuorrel {
@@ -285,9 +286,10 @@ void InteractiveAR_ImageOnTrack::Update() {
     if (showQuantity) showQuantity->SetText(std::to_string(quantity));
     if (ElementNum) ElementNum->SetText(std::to_string(quantity));
     if (!AdjustQuantity) return;
-    bool answerShown = engine().FindWithTag("Answer") != nullptr;
-    AdjustQuantity->SetActive(!answerShown);
-    if (answerShown || !AdjustQuantityPosition) return;
+    // The quantity buttons belong to a card in view, until an answer is shown.
+    bool shown = counted_ && engine().FindWithTag("Answer") == nullptr;
+    AdjustQuantity->SetActive(shown);
+    if (!shown || !AdjustQuantityPosition) return;
     if (engine::Camera* cam = engine::Camera::Main(engine())) {
         engine::Vec3 p = cam->WorldToScreenPoint(AdjustQuantityPosition->transform().position());
         AdjustQuantity->transform().localPosition = {p.x, p.y, 0};
@@ -641,7 +643,8 @@ void InteractiveAR_ImageOnTrack2::Describe(engine::Schema<InteractiveAR_ImageOnT
 void InteractiveAR_ImageOnTrack2::OnStatusChanged(TrackingStatus, TrackingStatus current) {
     auto* quiz = InteractiveAR_CameraTrack2::Instance();
     auto* trigger = object().GetComponent<InteractiveAR_TriggerDetect>();
-    if (Found(current)) {
+    inView_ = Found(current);
+    if (inView_) {
         Log::Info("Target Found");
         if (trigger && !(quiz && quiz->rightAns)) trigger->SetEnabled(true);
     } else {
@@ -660,6 +663,15 @@ bool IsAnswerZone(const engine::Collider& other) {
 void InteractiveAR_TriggerDetect::OnTriggerEnter(engine::Collider& other) {
     if (!IsAnswerZone(other)) return;
     if (auto* quiz = InteractiveAR_CameraTrack2::Instance()) quiz->CardEntered(object());
+}
+
+void InteractiveAR_TriggerDetect::OnTriggerStay(engine::Collider& other) {
+    if (!IsAnswerZone(other)) return;
+    auto* quiz = InteractiveAR_CameraTrack2::Instance();
+    auto* handler = object().GetComponent<InteractiveAR_ImageOnTrack2>();
+    if (!quiz || quiz->rightAns || !handler || !handler->inView()) return;
+    if (std::find(quiz->card.begin(), quiz->card.end(), Ref<SceneObject>(&object())) == quiz->card.end())
+        quiz->CardEntered(object());
 }
 
 void InteractiveAR_TriggerDetect::OnTriggerExit(engine::Collider& other) {
@@ -754,6 +766,7 @@ void Interactive_RotAnsObject::Update() {
 
 void RegisterCardQuizComponents() {
     auto& r = engine::Registry::Instance();
+    RegisterElementCardComponents();
     r.Add<InteractiveAR_Menu>("InteractiveAR_Menu");
     r.Add<InteractiveAR_CameraTrack>("InteractiveAR_CameraTrack");
     r.Add<InteractiveAR_ImageOnTrack>("InteractiveAR_ImageOnTrack");

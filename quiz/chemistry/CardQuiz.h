@@ -192,12 +192,19 @@ class InteractiveAR_ImageOnTrack2 : public platform::TrackingEventHandler {
   public:
     static void Describe(engine::Schema<InteractiveAR_ImageOnTrack2>& s);
     void OnStatusChanged(platform::TrackingStatus previous, platform::TrackingStatus current) override;
+    bool inView() const { return inView_; }
+
+  private:
+    bool inView_ = false;
 };
 
+// A card lost inside the answer zone stays where it was last seen, so finding it there again starts no
+// new contact: while it touches the zone, a card back in view that the zone does not hold enters it.
 class InteractiveAR_TriggerDetect : public engine::Component {
   public:
     static void Describe(engine::Schema<InteractiveAR_TriggerDetect>&) {}
     void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerStay(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
 };
 

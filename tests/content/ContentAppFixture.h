@@ -21,6 +21,7 @@
 #include "app/InternetChecker.h"
 #include "app/Register.h"
 #include "ar/Register.h"
+#include "quiz/Register.h"
 #include "recording/Register.h"
 #include "content/DlcManager.h"
 #include "content/DownloadOnClick.h"
@@ -87,6 +88,7 @@ class ContentAppTest : public ::testing::Test, public testsupport::AppStarts {
         // The AR scene the series entry opens is made of the AR components.
         RegisterArComponents();
         RegisterRecordingComponents();
+        RegisterQuizComponents();  // the periodic table's scene opens its quizzes
         storeRoot = dir / "store";
         fs::copy(std::string(QUORREL_ASSETS_DIR) + "/store", storeRoot, fs::copy_options::recursive);
         StartStore();

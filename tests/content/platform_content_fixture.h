@@ -14,6 +14,7 @@
 
 #include "app/Register.h"
 #include "ar/Register.h"
+#include "quiz/Register.h"
 #include "content/Register.h"
 #include "recording/Register.h"
 #include "engine/config/Settings.h"
@@ -51,6 +52,7 @@ class ContentTest : public ::testing::Test {
         RegisterAppComponents();
         RegisterContentComponents();
         RegisterRecordingComponents();
+        RegisterQuizComponents();  // the periodic table's scene opens its quizzes
         storeRoot = dir / "store";
         fs::copy(std::string(QUORREL_ASSETS_DIR) + "/store", storeRoot, fs::copy_options::recursive);
         StartStore();

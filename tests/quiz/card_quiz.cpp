@@ -5,6 +5,8 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioListener.h"
+#include "engine/core/Layers.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/Camera.h"
@@ -12,6 +14,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Selection.h"
 #include "platform/localisation/Localization.h"
+#include "platform/tracking/ImageTarget.h"
+#include "platform/tracking/ScriptedBackend.h"
 #include "platform/tracking/TrackingController.h"
 #include "quiz/chemistry/CardQuiz.h"
 #include "quiz/chemistry/LoadingScreen.h"
@@ -53,19 +57,28 @@ class AnswerZoneQuiz : public quiztest::QuizTest {
     void Open() {
         StartOn(kScene);
         e().Frame();
+        e().Frame();  // the AR camera starts the tracker, which brings the element cards
         quiz = InteractiveAR_CameraTrack2::Instance();
         ASSERT_NE(quiz, nullptr);
     }
-    // The n-th card object named `name` under "Cards".
+    // The n-th card object named `name` among the dataset's cards.
     engine::SceneObject* CardObject(const std::string& name, int n = 0) {
-        for (auto& c : Object("Cards")->children())
-            if (c->name() == name && n-- == 0) return c.get();
+        for (auto* t : platform::TrackingController::Of(e()).Targets())
+            if (t->object().name() == name && n-- == 0) return &t->object();
         return nullptr;
     }
+    // The tracker sees the card, in the answer zone or beside it.
     void Place(engine::SceneObject* card, bool inZone) {
-        card->GetComponent<InteractiveAR_ImageOnTrack2>()->OnStatusChanged(platform::TrackingStatus::NoPose,
-                                                                           platform::TrackingStatus::Tracked);
-        card->transform().localPosition = inZone ? engine::Vec3{0, 0, 0.3f} : engine::Vec3{3, 0, 0.3f};
+        const std::string& target = card->GetComponent<platform::ImageTarget>()->targetName();
+        auto* script = platform::TrackingController::Of(e()).scripted();
+        script->SetStatus(target, platform::TrackingStatus::Tracked);
+        script->SetPosition(target, inZone ? engine::Vec3{0, 0, 0.3f} : engine::Vec3{3, 0, 0.3f});
+        e().Frame(0.02f);  // the tracker moves the card
+        e().Frame(0.02f);  // the next physics step sees it touch the zone, or leave it
+    }
+    void Lose(engine::SceneObject* card) {
+        const std::string& target = card->GetComponent<platform::ImageTarget>()->targetName();
+        platform::TrackingController::Of(e()).scripted()->SetStatus(target, platform::TrackingStatus::NoPose);
         e().Frame(0.02f);
     }
     void Choose(const std::string& name) {
@@ -97,8 +110,9 @@ TEST_F(AnswerZoneQuiz, HintsThenTheRightCardsInTheZoneShowTheAnswerObject) {
     EXPECT_FALSE(quiz->rightAns);
     EXPECT_EQ(Instruction(), "Try again!");
 
-    // One Oxygen out, a second Hydrogen in: right.
-    Place(CardObject("Oxygen", 1), false);
+    // One Oxygen taken away (the tracker follows no more cards than there are tiles), a second Hydrogen
+    // in: right.
+    Lose(CardObject("Oxygen", 1));
     EXPECT_FALSE(quiz->rightAns);
     Place(CardObject("Hydrogen", 1), true);
     e().Frame();
@@ -121,11 +135,33 @@ TEST_F(AnswerZoneQuiz, ALostCardLeavesTheZoneWithoutACheck) {
     Place(CardObject("Hydrogen", 0), true);
     Place(CardObject("Hydrogen", 1), true);
     EXPECT_EQ(quiz->card.size(), 2u);
-    CardObject("Hydrogen", 1)
-        ->GetComponent<InteractiveAR_ImageOnTrack2>()
-        ->OnStatusChanged(platform::TrackingStatus::Tracked, platform::TrackingStatus::NoPose);
+    Lose(CardObject("Hydrogen", 1));
     EXPECT_EQ(quiz->card.size(), 1u);
     EXPECT_TRUE(Logged("Target Lost"));
+    // Lost, the card stays where it was seen; found there again, it is back in the zone.
+    e().Frame(0.02f);
+    EXPECT_EQ(quiz->card.size(), 1u);
+    Place(CardObject("Hydrogen", 1), true);
+    EXPECT_EQ(quiz->card.size(), 2u);
+}
+
+// Two printed cards of one element are two targets whose objects carry the element's name; each card
+// of the answer-zone quiz hears the zone through its own trigger.
+TEST_F(AnswerZoneQuiz, TheDatasetsCardsAreNamedAfterTheirElements) {
+    Open();
+    std::vector<std::string> targets, objects;
+    for (auto* t : platform::TrackingController::Of(e()).Targets()) {
+        targets.push_back(t->targetName());
+        objects.push_back(t->object().name());
+        EXPECT_NE(t->object().GetComponent<InteractiveAR_TriggerDetect>(), nullptr);
+        auto* box = t->object().GetComponent<engine::BoxCollider>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isTrigger);
+        ASSERT_GT(t->object().childCount(), 0u);
+        EXPECT_EQ(t->object().GetChild(0)->layer(), engine::LayerMask::NameToLayer("Atomic"));
+    }
+    EXPECT_EQ(targets, (std::vector<std::string>{"Hydrogen", "Hydrogen2", "Oxygen", "Oxygen2", "Carbon"}));
+    EXPECT_EQ(objects, (std::vector<std::string>{"Hydrogen", "Hydrogen", "Oxygen", "Oxygen", "Carbon"}));
 }
 
 TEST_F(AnswerZoneQuiz, TwoWrongChoicesLockBothAndRevealTheRightOneLater) {

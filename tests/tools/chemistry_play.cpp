@@ -1,5 +1,6 @@
-// The chemistry quiz as a player meets it in the front end: `quiz answer` taps the choices, `expect
-// field` reads the display's and the board's state.
+// The periodic table's quizzes as a player meets them in the front end: `quiz answer` taps the
+// chemistry quiz's choices, `expect field` reads the display's and the board's state, and `card` shows
+// the element cards to the card quizzes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +19,19 @@ TEST(ChemistryPlay, TwoWrongThenElevenRightWinTheBoard) {
                                       " --script " + QUORREL_FIXTURES_DIR + "/play/chemistry/win.play");
     EXPECT_EQ(r.status, 0) << r.output;
     fs::remove_all(dir);
+}
+
+// The card quizzes played with the scripted tracker's cards: the confirm quiz to its score board, the
+// answer-zone quiz through its hint tiles, the answer area and the two-try choice, and both reached with
+// the chemistry quiz from the home screen through the periodic table, a second game after the first.
+TEST(ChemistryPlay, TheCardQuizzesArePlayedWithTheElementCards) {
+    for (const char* script : {"confirm.play", "answer-zone.play", "menus.play"}) {
+        fs::path dir = frontendtest::TestFolder("quorrel-card-quiz-play");
+        auto r = frontendtest::RunQuorrel("play --data " + (dir / "data").string() + " --script " +
+                                          QUORREL_FIXTURES_DIR + "/play/chemistry/" + script);
+        EXPECT_EQ(r.status, 0) << script << "\n" << r.output;
+        fs::remove_all(dir);
+    }
 }
 
 TEST(ChemistryPlay, FieldsAndKeysAreCheckedByName) {

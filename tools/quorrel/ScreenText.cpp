@@ -11,6 +11,7 @@
 #include "engine/log/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -21,6 +22,7 @@
 #include "platform/tracking/TrackingCamera.h"
 #include "platform/tracking/TrackingController.h"
 #include "platform/gallery/Gallery.h"
+#include "quiz/chemistry/CardQuiz.h"
 #include "recording/RecordingClipsLoader.h"
 #include "recording/RecordingManager.h"
 #include "scenes/Grids_Robot.h"
@@ -251,6 +253,62 @@ void AddSceneLines(Engine& e, std::vector<ScreenLine>& lines) {
     }
 }
 
+// The periodic table's card quizzes: the cards the confirm quiz sees with its chances and score; the
+// answer-zone quiz's hint tiles, the cards in its zone, and each choice with its colour and mark.
+void AddCardQuizLines(Engine& e, std::vector<ScreenLine>& lines) {
+    using namespace ChemistryQuorrel;
+    auto names = [](const auto& list, auto name) {
+        std::string out;
+        for (const auto& item : list) out += (out.empty() ? "" : ", ") + name(item);
+        return out.empty() ? std::string("none") : out;
+    };
+    if (auto* q = InteractiveAR_CameraTrack::TrackList(); q && !q->object().destroyPending()) {
+        std::string state = q->rightAnswer
+                                ? "answered"
+                                : fmt::format("{} of {} cards in view", q->card.size(), q->checkCard.size());
+        lines.push_back({0, fmt::format("── Card quiz · {} · questions left: {} · chances {} · score {} ──",
+                                        state, q->InteractiveARList.size(), q->ConfirmAnswer, q->Scoring)});
+        lines.push_back(
+            {1, "cards in view: " + names(q->card, [](const Cards& c) { return c.ElementName; })});
+        // The quantity each card in view shows (its atom is shown while it is in view).
+        std::string quantities;
+        for (auto* card : e.FindObjectsOfType<InteractiveAR_ImageOnTrack>())
+            if (card->Atomic && card->Atomic->activeSelf())
+                quantities += fmt::format("{}{} ×{}", quantities.empty() ? "" : ", ", card->object().name(),
+                                          card->quantity);
+        if (!quantities.empty()) lines.push_back({1, "quantities: " + quantities});
+    }
+    auto* z = InteractiveAR_CameraTrack2::Instance();
+    if (!z || z->object().destroyPending()) return;
+    std::string state = z->QuizrightAns ? "answered" : z->rightAns ? "choosing" : "collecting cards";
+    lines.push_back(
+        {0, fmt::format("── Card quiz · {} · questions left: {} ──", state, z->InteractiveARList.size())});
+    lines.push_back({1, "hint tiles: " + names(z->CardsHint, [](const Ref<SceneObject>& t) {
+                            return t ? t->name() : std::string("?");
+                        })});
+    lines.push_back({1, "in the answer area: " + names(z->card, [](const Ref<SceneObject>& c) {
+                            return c ? c->name() : std::string("?");
+                        })});
+    auto mark = [](const Ref<SceneObject>& m, const SceneObject& button, const char* sign) {
+        return m && m->activeInHierarchy() && m->parent() == &button ? std::string(" ") + sign
+                                                                     : std::string();
+    };
+    std::string choices;
+    for (const auto& c : z->Choices) {
+        if (!c || !c->activeInHierarchy()) continue;
+        std::string colour;
+        if (auto* image = c->GetComponent<Image>()) {
+            const Color k = image->color;
+            if (k.g > 0.9f && k.r < 0.1f && k.b < 0.1f) colour = " (green)";
+            if (k.r > 0.9f && k.g < 0.1f && k.b < 0.1f) colour = " (red)";
+        }
+        choices +=
+            fmt::format("{}{}{}{}{}", choices.empty() ? "" : " · ", LabelOf(*c), colour,
+                        mark(z->RightAns, *c, "✔"), mark(z->WrongAns, *c, "✘") + mark(z->WrongAns2, *c, "✘"));
+    }
+    if (!choices.empty()) lines.push_back({1, "choices: " + choices});
+}
+
 }  // namespace
 
 std::vector<ScreenLine> ScreenText::Render(Engine& e) {
@@ -266,6 +324,7 @@ std::vector<ScreenLine> ScreenText::Render(Engine& e) {
     AddRecordingLines(e, lines);
     AddGalleryLines(e, lines);
     AddSceneLines(e, lines);
+    AddCardQuizLines(e, lines);
     return lines;
 }
 
@@ -292,6 +351,7 @@ std::vector<std::string> ScreenText::VisibleTexts(Engine& e) {
     AddRecordingLines(e, cards);
     AddGalleryLines(e, cards);
     AddSceneLines(e, cards);
+    AddCardQuizLines(e, cards);
     for (auto& line : cards) texts.push_back(line.text);
     return texts;
 }
