@@ -119,7 +119,7 @@ TEST_F(AnswerZoneQuiz, HintsThenTheRightCardsInTheZoneShowTheAnswerObject) {
     ASSERT_TRUE(quiz->rightAns);
     EXPECT_TRUE(quiz->CardsHint.empty());
     EXPECT_FALSE(Shown("Canvas/Instructions"));
-    EXPECT_EQ(Object("Canvas/CanvasAnswer")->childCount(), 1u);
+    EXPECT_EQ(Object("CanvasAnswer")->childCount(), 1u);
     EXPECT_EQ(TextAt("Canvas/QuizPanel/QuestionPanel/ChoiceA/Text"), "Water");
     EXPECT_FALSE(Get<engine::Camera>("ARCamera")->SeesLayer(engine::LayerMask::NameToLayer("Atomic")));
 
