@@ -406,6 +406,11 @@ SCENE_CARDS = {
 }
 
 
+# The element cards of the built-in "ElementCards" pair: (target, element).
+ELEMENT_CARDS = [("Hydrogen", "Hydrogen"), ("Hydrogen2", "Hydrogen"), ("Oxygen", "Oxygen"), ("Oxygen2", "Oxygen"),
+                 ("Carbon", "Carbon")]
+
+
 def quiz_button(name, label, term, on_click):
     return {"name": name, "components": [{"type": "Image"}, {"type": "Button", "interactable": True, "onClick": on_click}],
             "children": [{"name": "Label", "components": [{"type": "Text", "text": label},
@@ -435,7 +440,14 @@ def periodic_scene(elements):
     return {
         "name": PERIODIC_SCENE,
         "objects": [
-            {"name": "PeriodicTableCamera", "components": [{"type": "Camera", "fieldOfView": 50}]},
+            {"name": "PeriodicTableCamera", "components": [{"type": "TrackingCamera"}, {"type": "Camera", "fieldOfView": 50}]},
+            # In normal mode an element card shows its atom wherever it was last seen: its handler
+            # ignores tracking.
+            {"name": "ElementCards", "components": [{"type": "ElementCardLoader", "dataSetName": "ElementCards",
+                                                      "version": 0, "atomTemplate": "Templates/Atom",
+                                                      "cards": [{"target": t, "element": e} for t, e in ELEMENT_CARDS]}]},
+            {"name": "Templates", "active": False, "children": [
+                {"name": "Atom", "scale": [0.03] * 3, "components": [{"type": "MeshRenderer", "shape": "Sphere"}]}]},
             {"name": "Light", "rotation": [40, -30, 0], "components": [{"type": "Light"}]},
             {"name": "PeriodicCube", "position": [0, -0.55, 2.6],
              "components": [{"type": "Model", "address": "qw_periodictable/PeriodicCube_model"}]},
@@ -610,8 +622,7 @@ CARD_PAIRS = {
                                      ("RobotGrid", 0.1), ("Heart", 0.1), ("TransformGrid", 0.1),
                                      ("CubeSections", 0.1)]),
     "LandAnimals": ("../streaming/Tracking", [("Lion", 0.1), ("Zebra", 0.1), ("Owl", 0.08)]),
-    "ElementCards": ("../streaming/Tracking", [("Hydrogen", 0.1), ("Hydrogen2", 0.1), ("Oxygen", 0.1),
-                                               ("Oxygen2", 0.1), ("Carbon", 0.1)]),
+    "ElementCards": ("../streaming/Tracking", [(target, 0.1) for target, _ in ELEMENT_CARDS]),
 }
 
 
