@@ -326,6 +326,38 @@ TEST_F(ConfirmQuiz, TheRightCardsSolveAtTheFirstConfirm) {
 
 namespace {
 
+class ElementCardsLoad : public quiztest::QuizTest {};
+
+// A dataset that is missing is logged and makes no cards; a card that stands for no element is logged
+// and left as the tracker made it.
+TEST_F(ElementCardsLoad, AMissingDatasetOrAnUnlistedCardIsLogged) {
+    struct Case {
+        const char* dataSet;
+        const char* logged;
+        std::size_t dressed;  // cards named after an element
+    } cases[] = {
+        {"NoSuchCards", "The element cards 'NoSuchCards' could not be loaded", 0},
+        {"ElementCards", "The card 'Oxygen' stands for no element", 2},
+    };
+    for (const auto& c : cases) {
+        testScenes["Cards"] = fmt::format(R"({{"objects": [
+          {{"name": "ARCamera", "components": [{{"type": "TrackingCamera"}}, {{"type": "Camera"}}]}},
+          {{"name": "Loader", "components": [{{"type": "ElementCardLoader", "dataSetName": "{}", "cards": [
+            {{"target": "Hydrogen", "element": "Hydrogen"}}, {{"target": "Hydrogen2", "element": "Hydrogen"}}]}}]}}]}})",
+                                          c.dataSet);
+        StartOn("Cards");
+        e().Frame();
+        EXPECT_TRUE(Logged(c.logged)) << c.dataSet;
+        std::size_t dressed = 0;
+        for (auto* t : platform::TrackingController::Of(e()).Targets())
+            if (t->object().name() == "Hydrogen") {
+                ++dressed;
+                EXPECT_NE(t->object().GetComponent<InteractiveAR_ImageOnTrack2>(), nullptr);
+            }
+        EXPECT_EQ(dressed, c.dressed) << c.dataSet;
+    }
+}
+
 class NormalModeStart : public quiztest::QuizTest {};
 
 // Leaving a paused, silent scene restores time and sound; a scene that fails to load ends the wait
