@@ -2,15 +2,18 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ar/ImageTargetLoader.h"
 #include "ar/PersistentObjectManager.h"
+#include "ar/QuizManager.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -251,6 +254,31 @@ void AddSceneLines(Engine& e, std::vector<ScreenLine>& lines) {
     }
 }
 
+// The card-answer quiz while its panel is open: the model, the question unlocked and how many are
+// answered, then each answer slot with its mark (✓ right, ✗ wrong, ○ not pressed yet).
+void AddAnswerQuizLines(Engine& e, std::vector<ScreenLine>& lines) {
+    for (auto* quiz : e.FindObjectsOfType<QuizManager>()) {
+        if (!quiz->quizView || !quiz->quizView->isVisible()) continue;
+        const int open = quiz->currentQuestionModelObject;
+        if (open < 0 || open >= int(quiz->modelObject.size())) continue;
+        const ModelObject& model = quiz->modelObject[std::size_t(open)];
+        int answered = 0;
+        for (const auto& item : model.quizItems) answered += item.isAnswered ? 1 : 0;
+        const int count = int(model.quizItems.size());
+        lines.push_back({0, fmt::format("── quiz · {} · question {} of {} · answered {} ──", model.modelName,
+                                        std::min(quiz->currentQuestionIndex + 1, count), count, answered)});
+        for (const auto& slot : quiz->answerParentHolder) {
+            if (!slot || slot->childCount() == 0) continue;
+            SceneObject& copy = *slot->GetChild(0);
+            const char* mark = "○";
+            auto* answer = copy.GetComponent<QuizAnswerHandler>();
+            if (answer && answer->answerStatusIcon && answer->answerStatusIcon->object().activeSelf())
+                mark = answer->answerStatusIcon->sprite == quiz->correctSpriteIcon ? "✓" : "✗";
+            lines.push_back({1, fmt::format("{} {}", mark, LabelOf(copy))});
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<ScreenLine> ScreenText::Render(Engine& e) {
@@ -266,6 +294,7 @@ std::vector<ScreenLine> ScreenText::Render(Engine& e) {
     AddRecordingLines(e, lines);
     AddGalleryLines(e, lines);
     AddSceneLines(e, lines);
+    AddAnswerQuizLines(e, lines);
     return lines;
 }
 
@@ -292,6 +321,7 @@ std::vector<std::string> ScreenText::VisibleTexts(Engine& e) {
     AddRecordingLines(e, cards);
     AddGalleryLines(e, cards);
     AddSceneLines(e, cards);
+    AddAnswerQuizLines(e, cards);
     for (auto& line : cards) texts.push_back(line.text);
     return texts;
 }
