@@ -197,62 +197,62 @@ def _a(key, en, ja):
 
 # Answers read as short phrases ("Only grass", "Four legs"), never a bare word that other screens show
 # as it is, such as a quiz category's name.
-MEAT, PLANTS = _a("Meat", "Meat", "肉"), _a("Plants", "Leaves and plants", "葉っぱや草")
-FISH, GRASS, FRUIT = _a("Fish", "Only fish", "魚だけ"), _a("Grass", "Only grass", "草だけ"), _a("Fruit", "Only fruit", "くだものだけ")
-TWO_LEGS, FOUR_LEGS = _a("TwoLegs", "On two legs", "2本の足で"), _a("FourLegs", "On four legs", "4本の足で")
-FLEW = _a("Flew", "It flew", "空を飛んだ")
-TWO, FOUR, SIX = _a("Two", "Two legs", "2本"), _a("Four", "Four legs", "4本"), _a("Six", "Six legs", "6本")
-ONE, THREE, FIVE = _a("One", "One horn", "1本"), _a("Three", "Three horns", "3本"), _a("Five", "Five horns", "5本")
-WINGS, HORNS = _a("Wings", "Wings", "つばさ"), _a("Horns", "Horns", "角")
-STAR, PLANET = _a("Star", "It is a star", "星です"), _a("Planet", "It is a planet", "惑星です")
-MOON = _a("Moon", "It is a moon", "月です")
+MEAT, PLANTS = _a("Meat", "Meat", "おにく"), _a("Plants", "Leaves and plants", "はっぱや くさ")
+FISH, GRASS, FRUIT = _a("Fish", "Only fish", "さかなだけ"), _a("Grass", "Only grass", "くさだけ"), _a("Fruit", "Only fruit", "くだものだけ")
+TWO_LEGS, FOUR_LEGS = _a("TwoLegs", "On two legs", "2ほんの あしで"), _a("FourLegs", "On four legs", "4ほんの あしで")
+FLEW = _a("Flew", "It flew", "そらを とんだ")
+TWO, FOUR, SIX = _a("Two", "Two legs", "2ほん"), _a("Four", "Four legs", "4ほん"), _a("Six", "Six legs", "6ぽん")
+ONE, THREE, FIVE = _a("One", "One horn", "1ぽん"), _a("Three", "Three horns", "3ぼん"), _a("Five", "Five horns", "5ほん")
+WINGS, HORNS = _a("Wings", "Wings", "つばさ"), _a("Horns", "Horns", "つの")
+STAR, PLANET = _a("Star", "It is a star", "ほしです"), _a("Planet", "It is a planet", "わくせいです")
+MOON = _a("Moon", "It is a moon", "つきです")
 
 QUIZ_QUESTIONS = {
     "Tyrannosaurus": [
-        ("What did Tyrannosaurus eat?", "ティラノサウルスは何を食べていた？", [MEAT, GRASS, FRUIT]),
-        ("How did Tyrannosaurus walk?", "ティラノサウルスはどうやって歩いた？", [TWO_LEGS, FOUR_LEGS, FLEW]),
-        ("What were its arms like?", "ティラノサウルスの腕はどんな腕？",
-         [_a("Short", "Short", "短い"), _a("Long", "Long", "長い"), WINGS])],
+        ("What did Tyrannosaurus eat?", "ティラノサウルスは なにを たべていた？", [MEAT, GRASS, FRUIT]),
+        ("How did Tyrannosaurus walk?", "ティラノサウルスは どうやって あるいた？", [TWO_LEGS, FOUR_LEGS, FLEW]),
+        ("What were its arms like?", "ティラノサウルスの うでは どんな うで？",
+         [_a("Short", "Short", "みじかい"), _a("Long", "Long", "ながい"), WINGS])],
     "Triceratops": [
-        ("How many horns did Triceratops have?", "トリケラトプスの角は何本？", [THREE, ONE, FIVE]),
-        ("What did Triceratops eat?", "トリケラトプスは何を食べていた？", [PLANTS, MEAT, FISH]),
-        ("How did Triceratops walk?", "トリケラトプスはどうやって歩いた？", [FOUR_LEGS, TWO_LEGS, FLEW])],
+        ("How many horns did Triceratops have?", "トリケラトプスの つのは なんぼん？", [THREE, ONE, FIVE]),
+        ("What did Triceratops eat?", "トリケラトプスは なにを たべていた？", [PLANTS, MEAT, FISH]),
+        ("How did Triceratops walk?", "トリケラトプスは どうやって あるいた？", [FOUR_LEGS, TWO_LEGS, FLEW])],
     "Stegosaurus": [
-        ("What is on the back of Stegosaurus?", "ステゴサウルスの背中には何がある？",
-         [_a("Plates", "Plates", "板"), WINGS, HORNS]),
-        ("What did Stegosaurus eat?", "ステゴサウルスは何を食べていた？", [PLANTS, MEAT, FISH]),
-        ("What is at the end of its tail?", "しっぽの先には何がある？",
-         [_a("Spikes", "Spikes", "とげ"), _a("Fin", "A fin", "ひれ"), _a("Feathers", "Feathers", "羽")])],
+        ("What is on the back of Stegosaurus?", "ステゴサウルスの せなかには なにが ある？",
+         [_a("Plates", "Plates", "いた"), WINGS, HORNS]),
+        ("What did Stegosaurus eat?", "ステゴサウルスは なにを たべていた？", [PLANTS, MEAT, FISH]),
+        ("What is at the end of its tail?", "しっぽの さきには なにが ある？",
+         [_a("Spikes", "Spikes", "とげ"), _a("Fin", "A fin", "ひれ"), _a("Feathers", "Feathers", "はね")])],
     "Sun": [
-        ("What kind of thing is the Sun?", "太陽は何？", [STAR, PLANET, MOON]),
-        ("What does the Sun give us?", "太陽は何をくれる？",
-         [_a("LightHeat", "Light and heat", "光と熱"), _a("Rain", "Rain", "雨"), _a("Snow", "Snow", "雪")]),
-        ("Is the Sun hot or cold?", "太陽は熱い？冷たい？",
-         [_a("VeryHot", "Very hot", "とても熱い"), _a("Cold", "Cold", "冷たい"), _a("Icy", "Icy", "氷のよう")])],
+        ("What kind of thing is the Sun?", "たいようは なに？", [STAR, PLANET, MOON]),
+        ("What does the Sun give us?", "たいようは なにを くれる？",
+         [_a("LightHeat", "Light and heat", "ひかりと ねつ"), _a("Rain", "Rain", "あめ"), _a("Snow", "Snow", "ゆき")]),
+        ("Is the Sun hot or cold?", "たいようは あつい？ つめたい？",
+         [_a("VeryHot", "Very hot", "とても あつい"), _a("Cold", "Cold", "つめたい"), _a("Icy", "Icy", "こおりのよう")])],
     "Earth": [
-        ("What covers most of the Earth?", "地球の大部分をおおっているのは？",
-         [_a("Water", "Sea water", "海の水"), _a("Sand", "Sand", "砂"), _a("Ice", "Thick ice", "厚い氷")]),
-        ("What goes around the Earth?", "地球のまわりを回っているのは？",
-         [_a("MoonDoes", "The Moon does", "月"), _a("SunDoes", "The Sun does", "太陽"),
-          _a("SaturnDoes", "Saturn does", "土星")]),
-        ("What is the Earth?", "地球は何？", [PLANET, STAR, MOON])],
+        ("What covers most of the Earth?", "ちきゅうの ほとんどを おおっているのは？",
+         [_a("Water", "Sea water", "うみの みず"), _a("Sand", "Sand", "すな"), _a("Ice", "Thick ice", "あつい こおり")]),
+        ("What goes around the Earth?", "ちきゅうの まわりを まわっているのは？",
+         [_a("MoonDoes", "The Moon does", "つき"), _a("SunDoes", "The Sun does", "たいよう"),
+          _a("SaturnDoes", "Saturn does", "どせい")]),
+        ("What is the Earth?", "ちきゅうは なに？", [PLANET, STAR, MOON])],
     "Saturn": [
-        ("What is around Saturn?", "土星のまわりにあるのは？",
-         [_a("Rings", "Rings", "輪"), _a("Trees", "Trees", "木"), _a("Clouds", "Clouds", "雲")]),
-        ("Is Saturn big or small?", "土星は大きい？小さい？",
-         [_a("VeryBig", "Very big", "とても大きい"), _a("VerySmall", "Very small", "とても小さい"),
-          _a("CarSize", "As big as a car", "車くらい")]),
-        ("What is Saturn?", "土星は何？", [PLANET, STAR, MOON])],
+        ("What is around Saturn?", "どせいの まわりに あるのは？",
+         [_a("Rings", "Rings", "わ"), _a("Trees", "Trees", "き"), _a("Clouds", "Clouds", "くも")]),
+        ("Is Saturn big or small?", "どせいは おおきい？ ちいさい？",
+         [_a("VeryBig", "Very big", "とても おおきい"), _a("VerySmall", "Very small", "とても ちいさい"),
+          _a("CarSize", "As big as a car", "くるまくらい")]),
+        ("What is Saturn?", "どせいは なに？", [PLANET, STAR, MOON])],
     "Elephant": [
-        ("What does an elephant pick up food with?", "ゾウは何で食べ物をつかむ？",
-         [_a("Trunk", "Its trunk", "鼻"), _a("Tail", "Its tail", "しっぽ"), _a("Ears", "Its ears", "耳")]),
-        ("What does an elephant eat?", "ゾウは何を食べる？", [PLANTS, MEAT, FISH]),
-        ("How many legs does an elephant have?", "ゾウの足は何本？", [FOUR, TWO, SIX])],
+        ("What does an elephant pick up food with?", "ゾウは なにで たべものを つかむ？",
+         [_a("Trunk", "Its trunk", "はな"), _a("Tail", "Its tail", "しっぽ"), _a("Ears", "Its ears", "みみ")]),
+        ("What does an elephant eat?", "ゾウは なにを たべる？", [PLANTS, MEAT, FISH]),
+        ("How many legs does an elephant have?", "ゾウの あしは なんぼん？", [FOUR, TWO, SIX])],
     "Lion": [
-        ("What does a lion eat?", "ライオンは何を食べる？", [MEAT, GRASS, FRUIT]),
-        ("What sound does a lion make?", "ライオンの鳴き声は？",
+        ("What does a lion eat?", "ライオンは なにを たべる？", [MEAT, GRASS, FRUIT]),
+        ("What sound does a lion make?", "ライオンの なきごえは？",
          [_a("Roar", "A roar", "ガオー"), _a("Moo", "A moo", "モー"), _a("Tweet", "A tweet", "ピヨピヨ")]),
-        ("How many legs does a lion have?", "ライオンの足は何本？", [FOUR, TWO, SIX])],
+        ("How many legs does a lion have?", "ライオンの あしは なんぼん？", [FOUR, TWO, SIX])],
 }
 
 # The series with a quiz: the quiz's root name, the field of EnableQuizCategory that holds it, its title.
@@ -264,17 +264,17 @@ QUIZ_SERIES = {
 
 
 QUIZ_UI = {
-    "ModelQuiz/Open": ("Quiz me!", "クイズ"), "ModelQuiz/Close": ("Close", "とじる"), "ModelQuiz/Reset": ("Play again", "もう一度"),
+    "ModelQuiz/Open": ("Quiz me!", "クイズ"), "ModelQuiz/Close": ("Close", "とじる"), "ModelQuiz/Reset": ("Play again", "もういちど"),
     "ModelQuiz/Next": ("Next!", "つぎ！"), "ModelQuiz/Question1": ("Question 1", "もんだい 1"),
     "ModelQuiz/Question2": ("Question 2", "もんだい 2"), "ModelQuiz/Question3": ("Question 3", "もんだい 3"),
-    "ModelQuiz/Title/Dinosaurs": ("Dinosaur quiz", "恐竜クイズ"), "ModelQuiz/Title/Space": ("Space quiz", "宇宙クイズ"),
-    "ModelQuiz/Title/LandAnimals": ("Animal quiz", "動物クイズ"),
+    "ModelQuiz/Title/Dinosaurs": ("Dinosaur quiz", "きょうりゅうクイズ"), "ModelQuiz/Title/Space": ("Space quiz", "うちゅうクイズ"),
+    "ModelQuiz/Title/LandAnimals": ("Animal quiz", "どうぶつクイズ"),
     "ModelQuiz/Model/Tyrannosaurus": ("Tyrannosaurus", "ティラノサウルス"),
     "ModelQuiz/Model/Triceratops": ("Triceratops", "トリケラトプス"),
     "ModelQuiz/Model/Stegosaurus": ("Stegosaurus", "ステゴサウルス"),
     # Not the bare names, which the quiz games show untranslated among their answers.
-    "ModelQuiz/Model/Sun": ("Our Sun", "太陽"), "ModelQuiz/Model/Earth": ("Planet Earth", "地球"),
-    "ModelQuiz/Model/Saturn": ("Planet Saturn", "土星"), "ModelQuiz/Model/Elephant": ("The elephant", "ゾウ"),
+    "ModelQuiz/Model/Sun": ("Our Sun", "たいよう"), "ModelQuiz/Model/Earth": ("Planet Earth", "ちきゅう"),
+    "ModelQuiz/Model/Saturn": ("Planet Saturn", "どせい"), "ModelQuiz/Model/Elephant": ("The elephant", "ゾウ"),
     "ModelQuiz/Model/Lion": ("The lion", "ライオン"),
 }
 

@@ -35,11 +35,27 @@ TEST_F(AnswerQuizPlay, ADinosaurOnItsCardAsksItsQuestionsOneAfterAnother) {
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
-TEST_F(AnswerQuizPlay, ASeriesWithoutAQuizSaysSoAndPlacesNone) {
-    engine::PrefStore::OpenInFolder((dir / "data").string())
-        ->SetString(engine::PrefSpace::App, "CurrentProductName", "qw_prepositions");
-    auto r = Play("prepositions.play");
-    EXPECT_EQ(r.status, 0) << r.output;
+TEST_F(AnswerQuizPlay, EachSeriesGetsItsOwnQuizOrNoneInTheAppsLanguage) {
+    struct Case {
+        const char* label;
+        const char* language;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"qw_galaxy", "English", "galaxy.play"},
+        {"qw_landanimals", "English", "landanimals.play"},
+        {"qw_dinosaurs", "Japanese", "japanese.play"},
+        {"qw_prepositions", "English", "prepositions.play"},  // a series without a quiz
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        auto prefs = engine::PrefStore::OpenInFolder((dir / "data").string());
+        prefs->SetString(engine::PrefSpace::App, "CurrentProductName", c.label);
+        prefs->SetString(engine::PrefSpace::App, "CurrentLanguage", c.language);
+        prefs.reset();
+        auto r = Play(c.script);
+        EXPECT_EQ(r.status, 0) << r.output;
+    }
 }
 
 }  // namespace
