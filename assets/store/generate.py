@@ -587,8 +587,8 @@ def cube_sections_template():
             {"type": "CrossSectionInfo", "defaultShape": root + "/Shapes/Cube", "currentShape": root + "/Shapes/Cube",
              "horizontalButton": root + "/Cuts/Horizontal", "verticalButton": root + "/Cuts/Vertical",
              "diagonalButton": root + "/Cuts/Diagonal",
-             "previousDescButton": root + "/Panel/Previous", "nextDescButton": root + "/Panel/Next",
-             "narrationButton": root + "/Panel/Narration",
+             "previousDescButton": root + "/Panel/Steps/Previous", "nextDescButton": root + "/Panel/Steps/Next",
+             "narrationButton": root + "/Panel/Steps/Narration",
              "openPanelButton": root + "/Cuts/OpenPanel", "closePanelButton": root + "/Cuts/ClosePanel",
              "descriptionPanel": root + "/Panel",
              "crossSectionName": root + "/Panel/Title", "crossSectionDescription": root + "/Panel/Description",
@@ -617,12 +617,27 @@ def cube_sections_template():
                 button("Diagonal", "Diagonal cut", "Sections/Diagonal"),
                 button("OpenPanel", "Show text", "Sections/OpenPanel"),
                 button("ClosePanel", "Hide text", "Sections/ClosePanel", active=False)]},
-            {"name": "Panel", "position": [0, -215, 0], "children": [
-                {"name": "Title", "components": [{"type": "Text", "text": "", "fontSize": 28}]},
-                {"name": "Description", "components": [{"type": "Text", "text": "", "fontSize": 20}]},
-                button("Previous", "Previous", "Sections/Previous"),
-                button("Next", "Next", "Sections/Next"),
-                button("Narration", "Listen", "Sections/Listen")]},
+            # The description panel at the foot of the screen: closed, only its title shows above the
+            # edge; open, it slides up whole.
+            {"name": "Panel", "components": [
+                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0],
+                 "anchoredPosition": [0, -215], "sizeDelta": [-40, 300]},
+                {"type": "Image", "color": [0.95, 0.95, 0.9, 1]}], "children": [
+                {"name": "Title", "components": [
+                    {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+                     "anchoredPosition": [0, -14], "sizeDelta": [-40, 56]},
+                    {"type": "Text", "text": "", "fontSize": 28, "alignment": 4}]},
+                {"name": "Description", "components": [
+                    {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+                     "anchoredPosition": [0, -76], "sizeDelta": [-40, 110]},
+                    {"type": "Text", "text": "", "fontSize": 22, "alignment": 1}]},
+                {"name": "Steps", "components": [
+                    {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0],
+                     "anchoredPosition": [0, 16], "sizeDelta": [-40, 76]},
+                    {"type": "HorizontalLayoutGroup", "spacing": 14}], "children": [
+                    button("Previous", "Previous", "Sections/Previous"),
+                    button("Next", "Next", "Sections/Next"),
+                    button("Narration", "Listen", "Sections/Listen")]}]},
             {"name": "Views", "components": [{"type": "PlayableDirector", "duration": 4.0}], "children": [
                 {"name": "Projection", "position": [0.06, 0.03, 0], "scale": [0.02] * 3,
                  "components": [{"type": "MeshRenderer", "shape": "Cube", "color": [0.7, 0.7, 0.75, 1]}]},
