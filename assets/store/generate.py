@@ -335,7 +335,8 @@ def quiz_template(series, root, models):
                           "answerItems": paths})
             buttons.append({"name": button, "components": [
                 {"type": "Image"},
-                {"type": "Button", "interactable": False, "onClick": [
+                # Locked until the manager opens the chain: only the question to answer is enabled.
+                {"type": "Button", "enabled": False, "interactable": False, "onClick": [
                     {"target": quiz, "component": "QuizManager", "op": "GenerateQuestion"}]},
                 {"type": "Animator", "states": ["Lock Anim", "Unlock Anim"], "defaultState": "Lock Anim",
                  "stateLengths": {"Lock Anim": 0.3, "Unlock Anim": 0.3}},
