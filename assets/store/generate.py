@@ -296,9 +296,9 @@ def rect(anchor_min, anchor_max, pivot, position, size):
 
 
 def quiz_template(series, root, models):
-    """The quiz panel of a series: a Quiz button at the screen's edge opens it; a button per model opens
-    that model's questions (each behind a lock until the one before is answered); a question fills three
-    answer slots; after the last answer "Play again" locks them all again."""
+    """The quiz panel of a series: a "Quiz me!" button at the screen's edge opens it; a button per model
+    opens that model's questions (each behind a lock until the one before is answered); a question fills
+    three answer slots; after the last answer "Play again" locks them all again."""
     quiz = "SeriesContent/QuizCategory/" + root
     panel = quiz + "/Panel"
     templates = quiz + "/Answers"
