@@ -13,6 +13,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/View.h"
+#include "platform/localisation/Localization.h"
 
 void QuizItems::Describe(engine::Schema<QuizItems>& s) {
     s.field("question", &QuizItems::question)
@@ -144,7 +145,10 @@ void QuizManager::GenerateQuestion() {
         if (engine::SceneObject* copy = engine::CloneObject(*item.answerItems[i], slot.get()))
             copy->SetActive(true);
     }
-    if (questionText) questionText->SetText(item.questionString);
+    // The question names its phrase; a question without one is shown as written.
+    if (questionText)
+        questionText->SetText(
+            platform::Localization::Instance().Phrase(item.questionString, item.questionString));
     if (questionImageFooter) questionImageFooter->sprite = item.questionFooterSprite;
     SetUsable(item.questionButton, false);
 }

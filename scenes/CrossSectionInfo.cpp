@@ -4,7 +4,9 @@
 #include "engine/anim/Tween.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
+#include "engine/log/Log.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -162,18 +164,22 @@ void CrossSectionInfo::InfoBack() {
 void CrossSectionInfo::SlidePanel(float to) {
     auto* panel = descriptionPanel.get();
     if (!panel) return;
-    engine::Transform* t = &panel->transform();
+    auto* rect = panel->GetComponent<engine::RectTransform>();
+    if (!rect) {
+        engine::Log::Warningf("The description panel {} has no RectTransform to slide", panel->name());
+        return;
+    }
     auto& tweens = engine::Tweens::Of(engine());
-    tweens.Kill(t);
-    engine::Ref<engine::SceneObject> link(panel);
+    tweens.Kill(rect);
+    engine::Ref<engine::RectTransform> link(rect);
     tweens
-        .To(t, t->localPosition.y, to, 1.0f,
+        .To(rect, rect->anchoredPosition.y, to, 1.0f,
             [link](float y) {
-                if (auto* p = link.get()) p->transform().localPosition.y = y;
+                if (auto* r = link.get()) r->anchoredPosition.y = y;
             })
         .SetEase(engine::Ease::InSine)
         .SetSnapping(true)
-        .SetLink(link);
+        .SetLink(engine::Ref<engine::SceneObject>(panel));
 }
 
 void CrossSectionInfo::OpenPanel() {

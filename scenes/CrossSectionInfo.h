@@ -30,7 +30,7 @@ struct CutInfo {
 
 class CrossSectionInfo : public engine::Component {
   public:
-    // The panel's two resting heights (its anchored vertical position, the local y of its object).
+    // The panel's two resting heights: its RectTransform's anchored vertical position, in canvas units.
     static constexpr float kPanelUp = 50, kPanelDown = -215;
 
     void Init();

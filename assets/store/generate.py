@@ -168,7 +168,7 @@ def template(name, title, label, sound):
 def series_content(label, intro):
     """The object the AR scene loads by the series' own label when it opens: with an intro video in the
     pack, a button that plays it (by address, released once it has played)."""
-    root = {"name": "SeriesContent", "components": [{"type": "Canvas"}], "children": []}
+    root = {"name": "SeriesContent", "components": [{"type": "Canvas"}], "children": [quiz_category(label)]}
     if intro:
         root["components"] += [
             {"type": "VideoPlayer", "playOnAwake": False},
@@ -185,6 +185,245 @@ def series_content(label, intro):
             {"type": "Text", "text": "Watch the intro", "fontSize": 24},
             {"type": "Localize", "term": "AR/WatchIntro"}]}]})
     return {"objects": [root]}
+
+
+# ---- the card-answer quiz of a series' models ---------------------------------------------------------
+
+# Each model's questions, unlocked one after another: (term, English, Japanese) and three answers, the
+# right one first (the slots are shuffled when a question opens). Answers are (term, English, Japanese).
+def _a(key, en, ja):
+    return ("ModelQuiz/Answer/" + key, en, ja)
+
+
+# Answers read as short phrases ("Only grass", "Four legs"), never a bare word that other screens show
+# as it is, such as a quiz category's name.
+MEAT, PLANTS = _a("Meat", "Meat", "おにく"), _a("Plants", "Leaves and plants", "はっぱや くさ")
+FISH, GRASS, FRUIT = _a("Fish", "Only fish", "さかなだけ"), _a("Grass", "Only grass", "くさだけ"), _a("Fruit", "Only fruit", "くだものだけ")
+TWO_LEGS, FOUR_LEGS = _a("TwoLegs", "On two legs", "2ほんの あしで"), _a("FourLegs", "On four legs", "4ほんの あしで")
+FLEW = _a("Flew", "It flew", "そらを とんだ")
+TWO, FOUR, SIX = _a("Two", "Two legs", "2ほん"), _a("Four", "Four legs", "4ほん"), _a("Six", "Six legs", "6ぽん")
+ONE, THREE, FIVE = _a("One", "One horn", "1ぽん"), _a("Three", "Three horns", "3ぼん"), _a("Five", "Five horns", "5ほん")
+WINGS, HORNS = _a("Wings", "Wings", "つばさ"), _a("Horns", "Horns", "つの")
+STAR, PLANET = _a("Star", "It is a star", "ほしです"), _a("Planet", "It is a planet", "わくせいです")
+MOON = _a("Moon", "It is a moon", "つきです")
+
+QUIZ_QUESTIONS = {
+    "Tyrannosaurus": [
+        ("What did Tyrannosaurus eat?", "ティラノサウルスは なにを たべていた？", [MEAT, GRASS, FRUIT]),
+        ("How did Tyrannosaurus walk?", "ティラノサウルスは どうやって あるいた？", [TWO_LEGS, FOUR_LEGS, FLEW]),
+        ("What were its arms like?", "ティラノサウルスの うでは どんな うで？",
+         [_a("Short", "Short", "みじかい"), _a("Long", "Long", "ながい"), WINGS])],
+    "Triceratops": [
+        ("How many horns did Triceratops have?", "トリケラトプスの つのは なんぼん？", [THREE, ONE, FIVE]),
+        ("What did Triceratops eat?", "トリケラトプスは なにを たべていた？", [PLANTS, MEAT, FISH]),
+        ("How did Triceratops walk?", "トリケラトプスは どうやって あるいた？", [FOUR_LEGS, TWO_LEGS, FLEW])],
+    "Stegosaurus": [
+        ("What is on the back of Stegosaurus?", "ステゴサウルスの せなかには なにが ある？",
+         [_a("Plates", "Plates", "いた"), WINGS, HORNS]),
+        ("What did Stegosaurus eat?", "ステゴサウルスは なにを たべていた？", [PLANTS, MEAT, FISH]),
+        ("What is at the end of its tail?", "しっぽの さきには なにが ある？",
+         [_a("Spikes", "Spikes", "とげ"), _a("Fin", "A fin", "ひれ"), _a("Feathers", "Feathers", "はね")])],
+    "Sun": [
+        ("What kind of thing is the Sun?", "たいようは なに？", [STAR, PLANET, MOON]),
+        ("What does the Sun give us?", "たいようは なにを くれる？",
+         [_a("LightHeat", "Light and heat", "ひかりと ねつ"), _a("Rain", "Rain", "あめ"), _a("Snow", "Snow", "ゆき")]),
+        ("Is the Sun hot or cold?", "たいようは あつい？ つめたい？",
+         [_a("VeryHot", "Very hot", "とても あつい"), _a("Cold", "Cold", "つめたい"), _a("Icy", "Icy", "こおりのよう")])],
+    "Earth": [
+        ("What covers most of the Earth?", "ちきゅうの ほとんどを おおっているのは？",
+         [_a("Water", "Sea water", "うみの みず"), _a("Sand", "Sand", "すな"), _a("Ice", "Thick ice", "あつい こおり")]),
+        ("What goes around the Earth?", "ちきゅうの まわりを まわっているのは？",
+         [_a("MoonDoes", "The Moon does", "つき"), _a("SunDoes", "The Sun does", "たいよう"),
+          _a("SaturnDoes", "Saturn does", "どせい")]),
+        ("What is the Earth?", "ちきゅうは なに？", [PLANET, STAR, MOON])],
+    "Saturn": [
+        ("What is around Saturn?", "どせいの まわりに あるのは？",
+         [_a("Rings", "Rings", "わ"), _a("Trees", "Trees", "き"), _a("Clouds", "Clouds", "くも")]),
+        ("Is Saturn big or small?", "どせいは おおきい？ ちいさい？",
+         [_a("VeryBig", "Very big", "とても おおきい"), _a("VerySmall", "Very small", "とても ちいさい"),
+          _a("CarSize", "As big as a car", "くるまくらい")]),
+        ("What is Saturn?", "どせいは なに？", [PLANET, STAR, MOON])],
+    "Elephant": [
+        ("What does an elephant pick up food with?", "ゾウは なにで たべものを つかむ？",
+         [_a("Trunk", "Its trunk", "はな"), _a("Tail", "Its tail", "しっぽ"), _a("Ears", "Its ears", "みみ")]),
+        ("What does an elephant eat?", "ゾウは なにを たべる？", [PLANTS, MEAT, FISH]),
+        ("How many legs does an elephant have?", "ゾウの あしは なんぼん？", [FOUR, TWO, SIX])],
+    "Lion": [
+        ("What does a lion eat?", "ライオンは なにを たべる？", [MEAT, GRASS, FRUIT]),
+        ("What sound does a lion make?", "ライオンの なきごえは？",
+         [_a("Roar", "A roar", "ガオー"), _a("Moo", "A moo", "モー"), _a("Tweet", "A tweet", "ピヨピヨ")]),
+        ("How many legs does a lion have?", "ライオンの あしは なんぼん？", [FOUR, TWO, SIX])],
+}
+
+# The series with a quiz: the quiz's root name, the field of EnableQuizCategory that holds it, its title.
+QUIZ_SERIES = {
+    "qw_dinosaurs": ("DinosaurQuiz", "dinosourQuiz", "ModelQuiz/Title/Dinosaurs"),
+    "qw_galaxy": ("SpaceQuiz", "spaceQuiz", "ModelQuiz/Title/Space"),
+    "qw_landanimals": ("LandAnimalsQuiz", "fourLandAnimalsQuiz", "ModelQuiz/Title/LandAnimals"),
+}
+
+
+QUIZ_UI = {
+    "ModelQuiz/Open": ("Quiz me!", "クイズ"), "ModelQuiz/Close": ("Close", "とじる"), "ModelQuiz/Reset": ("Play again", "もういちど"),
+    "ModelQuiz/Next": ("Next!", "つぎ！"), "ModelQuiz/Question1": ("Question 1", "もんだい 1"),
+    "ModelQuiz/Question2": ("Question 2", "もんだい 2"), "ModelQuiz/Question3": ("Question 3", "もんだい 3"),
+    "ModelQuiz/Title/Dinosaurs": ("Dinosaur quiz", "きょうりゅうクイズ"), "ModelQuiz/Title/Space": ("Space quiz", "うちゅうクイズ"),
+    "ModelQuiz/Title/LandAnimals": ("Animal quiz", "どうぶつクイズ"),
+    "ModelQuiz/Model/Tyrannosaurus": ("Tyrannosaurus", "ティラノサウルス"),
+    "ModelQuiz/Model/Triceratops": ("Triceratops", "トリケラトプス"),
+    "ModelQuiz/Model/Stegosaurus": ("Stegosaurus", "ステゴサウルス"),
+    # Not the bare names, which the quiz games show untranslated among their answers.
+    "ModelQuiz/Model/Sun": ("Our Sun", "たいよう"), "ModelQuiz/Model/Earth": ("Planet Earth", "ちきゅう"),
+    "ModelQuiz/Model/Saturn": ("Planet Saturn", "どせい"), "ModelQuiz/Model/Elephant": ("The elephant", "ゾウ"),
+    "ModelQuiz/Model/Lion": ("The lion", "ライオン"),
+}
+
+
+def quiz_phrases():
+    """The quiz's phrases, term -> (English, Japanese): what the localisation tables must hold."""
+    phrases = dict(QUIZ_UI)
+    for model, questions in QUIZ_QUESTIONS.items():
+        for i, (en, ja, answers) in enumerate(questions):
+            phrases["ModelQuiz/%s/%d" % (model, i + 1)] = (en, ja)
+            for term, aen, aja in answers:
+                phrases[term] = (aen, aja)
+    return phrases
+
+
+def rect(anchor_min, anchor_max, pivot, position, size):
+    return {"type": "RectTransform", "anchorMin": anchor_min, "anchorMax": anchor_max, "pivot": pivot,
+            "anchoredPosition": position, "sizeDelta": size}
+
+
+def quiz_template(series, root, models):
+    """The quiz panel of a series: a "Quiz me!" button at the screen's edge opens it; a button per model
+    opens that model's questions (each behind a lock until the one before is answered); a question fills
+    three answer slots; after the last answer "Play again" locks them all again."""
+    quiz = "SeriesContent/QuizCategory/" + root
+    panel = quiz + "/Panel"
+    templates = quiz + "/Answers"
+    title_term = QUIZ_SERIES[series][2]
+    answer_templates, model_objects, model_buttons, question_rows = [], [], [], []
+    for m, model in enumerate(models):
+        items, buttons = [], []
+        for q, (en, ja, answers) in enumerate(QUIZ_QUESTIONS[model]):
+            button = "Q%d" % (q + 1)
+            button_path = "%s/Questions/%s/%s" % (panel, model, button)
+            paths = []
+            for a, (term, aen, aja) in enumerate(answers):
+                name = "%s%d_%d" % (model, q + 1, a)
+                path = "%s/%s" % (templates, name)
+                paths.append(path)
+                answer_templates.append({"name": name, "components": [
+                    rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
+                    {"type": "Image", "color": [0.96, 0.93, 0.82, 1]},
+                    {"type": "Button", "interactable": True},
+                    {"type": "Animator", "states": ["Idle", "CorrectAnim", "Cross shake"], "defaultState": "Idle",
+                     "stateLengths": {"CorrectAnim": 0.5, "Cross shake": 0.5}},
+                    {"type": "QuizAnswerHandler", "answerStatusIcon": path + "/Status", "animatorStatus": path,
+                     "answerForQuestionNo": q, "isAnswerCorrect": a == 0}],
+                    "children": [
+                        {"name": "Label", "components": [
+                            rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [-120, 0]),
+                            {"type": "Text", "text": aen, "fontSize": 26, "alignment": 4},
+                            {"type": "Localize", "term": term}]},
+                        {"name": "Status", "active": False, "components": [
+                            rect([1, 0.5], [1, 0.5], [1, 0.5], [-10, 0], [48, 48]),
+                            {"type": "Image", "raycastTarget": False}]}]})
+            items.append({"question": "%s %d" % (model, q + 1), "questionButton": button_path,
+                          "lockAnimation": button_path, "questionString": "ModelQuiz/%s/%d" % (model, q + 1),
+                          "answerItems": paths})
+            buttons.append({"name": button, "components": [
+                {"type": "Image"},
+                # Locked until the manager opens the chain: only the question to answer is enabled.
+                {"type": "Button", "enabled": False, "interactable": False, "onClick": [
+                    {"target": quiz, "component": "QuizManager", "op": "GenerateQuestion"}]},
+                {"type": "Animator", "states": ["Lock Anim", "Unlock Anim"], "defaultState": "Lock Anim",
+                 "stateLengths": {"Lock Anim": 0.3, "Unlock Anim": 0.3}},
+                {"type": "EnableNextQuiz", "QuestionObject": button_path, "NextQuestionObject": button_path + "/Next"}],
+                "children": [label("Label", "Question %d" % (q + 1), "ModelQuiz/Question%d" % (q + 1), 24),
+                             # A badge on the button's corner while it is the one to press.
+                             {"name": "Next", "components": [
+                                 rect([1, 1], [1, 1], [1, 1], [6, 10], [84, 30]),
+                                 {"type": "Image", "color": [1.0, 0.8, 0.2, 1], "raycastTarget": False}],
+                              "children": [{"name": "Label", "components": [
+                                  rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
+                                  {"type": "Text", "text": "Next!", "fontSize": 18, "alignment": 4},
+                                  {"type": "Localize", "term": "ModelQuiz/Next"}]}]}]})
+        question_rows.append({"name": model, "active": m == 0, "components": [
+            rect([0, 1], [1, 1], [0.5, 1], [0, -154], [-40, 64]),
+            {"type": "HorizontalLayoutGroup", "spacing": 14}], "children": buttons})
+        model_objects.append({"modelName": model, "viewableModel": "%s/Questions/%s" % (panel, model),
+                              "quizItems": items})
+        model_buttons.append({"name": "Open" + model, "components": [
+            {"type": "Image"},
+            {"type": "Button", "interactable": True, "onClick": [
+                {"target": quiz, "component": "QuizManager", "op": "OpenQuiz", "arg": m}]}],
+            "children": [label("Label", QUIZ_UI["ModelQuiz/Model/" + model][0], "ModelQuiz/Model/" + model, 24)]})
+    slots = [{"name": "Slot%d" % i, "components": [rect([0, 1], [1, 1], [0.5, 1], [0, -74 * i], [0, 66])]}
+             for i in range(3)]
+    return {"name": root, "active": False, "components": [
+        rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),  # the whole screen: its parts stand at its edges
+        {"type": "AudioSource", "playOnAwake": False},
+        {"type": "QuizManager", "correctSound": "Sounds/ding", "wrongSound": "Sounds/low",
+         "correctSpriteIcon": "Sprites/quiz_right", "wrongSpriteIcon": "Sprites/quiz_wrong",
+         "quizView": panel, "resetQuestionButton": panel + "/Reset", "questionText": panel + "/Question",
+         "isRandomSort": True, "answerParentHolder": ["%s/Slots/Slot%d" % (panel, i) for i in range(3)],
+         "modelObject": model_objects}],
+        "children": [
+            {"name": "QuizButton", "components": [
+                # Under the photo buttons at the right edge, clear of the card.
+                rect([1, 1], [1, 1], [1, 1], [-20, -362], [170, 74]),
+                {"type": "Image"},
+                {"type": "Button", "interactable": True, "onClick": [
+                    {"target": panel, "component": "View", "op": "Show"}]}],
+             "children": [label("Label", "Quiz", "ModelQuiz/Open")]},
+            {"name": "Panel", "active": False, "components": [
+                # The lower part of the screen: the card and its model stay in view above.
+                rect([0, 0], [1, 0], [0.5, 0], [0, 20], [-40, 540]),
+                {"type": "Image", "color": [0.16, 0.2, 0.32, 1]},
+                {"type": "View", "category": "Quiz", "viewName": root}],
+             "children": [
+                {"name": "Title", "components": [
+                    rect([0, 1], [1, 1], [0, 1], [24, -14], [-400, 56]),
+                    {"type": "Text", "text": QUIZ_UI[title_term][0], "fontSize": 30, "alignment": 3,
+                     "color": [1, 1, 1, 1]},
+                    {"type": "Localize", "term": title_term}]},
+                {"name": "Close", "components": [
+                    rect([1, 1], [1, 1], [1, 1], [-16, -14], [150, 56]),
+                    {"type": "Image"},
+                    {"type": "Button", "interactable": True, "onClick": [
+                        {"target": panel, "component": "View", "op": "Hide"}]}],
+                 "children": [label("Label", "Close", "ModelQuiz/Close")]},
+                {"name": "Models", "components": [
+                    rect([0, 1], [1, 1], [0.5, 1], [0, -80], [-40, 64]),
+                    {"type": "HorizontalLayoutGroup", "spacing": 14}], "children": model_buttons},
+                {"name": "Questions", "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])],
+                 "children": question_rows},
+                {"name": "Question", "components": [
+                    rect([0, 1], [1, 1], [0.5, 1], [0, -226], [-60, 64]),
+                    {"type": "Text", "text": "", "fontSize": 28, "alignment": 4, "color": [1, 1, 1, 1]}]},
+                {"name": "Slots", "components": [rect([0, 1], [1, 1], [0.5, 1], [0, -298], [-80, 222])],
+                 "children": slots},
+                {"name": "Reset", "active": False, "components": [
+                    # Beside Close, once every question is answered.
+                    rect([1, 1], [1, 1], [1, 1], [-182, -14], [200, 56]),
+                    {"type": "Image"},
+                    {"type": "Button", "interactable": True, "onClick": [
+                        {"target": quiz, "component": "QuizManager", "op": "ResetQuestion"}]}],
+                 "children": [label("Label", "Play again", "ModelQuiz/Reset")]}]},
+            {"name": "Answers", "active": False, "children": answer_templates}]}
+
+
+def quiz_category(series):
+    """Picks the quiz of the series the app is showing: the series' own template when it has one,
+    and nothing (logged) for the others."""
+    holder = {"name": "QuizCategory", "components": [{"type": "EnableQuizCategory"}], "children": []}
+    if series in QUIZ_SERIES:
+        root, field, _ = QUIZ_SERIES[series]
+        holder["children"].append(quiz_template(series, root, SERIES[series]))
+        holder["components"][0][field] = "SeriesContent/QuizCategory/" + root
+    return holder
 
 
 # ---- learning-scene cards ----------------------------------------------------------------------------
@@ -349,8 +588,8 @@ def cube_sections_template():
             {"type": "CrossSectionInfo", "defaultShape": root + "/Shapes/Cube", "currentShape": root + "/Shapes/Cube",
              "horizontalButton": root + "/Cuts/Horizontal", "verticalButton": root + "/Cuts/Vertical",
              "diagonalButton": root + "/Cuts/Diagonal",
-             "previousDescButton": root + "/Panel/Previous", "nextDescButton": root + "/Panel/Next",
-             "narrationButton": root + "/Panel/Narration",
+             "previousDescButton": root + "/Panel/Steps/Previous", "nextDescButton": root + "/Panel/Steps/Next",
+             "narrationButton": root + "/Panel/Steps/Narration",
              "openPanelButton": root + "/Cuts/OpenPanel", "closePanelButton": root + "/Cuts/ClosePanel",
              "descriptionPanel": root + "/Panel",
              "crossSectionName": root + "/Panel/Title", "crossSectionDescription": root + "/Panel/Description",
@@ -379,12 +618,27 @@ def cube_sections_template():
                 button("Diagonal", "Diagonal cut", "Sections/Diagonal"),
                 button("OpenPanel", "Show text", "Sections/OpenPanel"),
                 button("ClosePanel", "Hide text", "Sections/ClosePanel", active=False)]},
-            {"name": "Panel", "position": [0, -215, 0], "children": [
-                {"name": "Title", "components": [{"type": "Text", "text": "", "fontSize": 28}]},
-                {"name": "Description", "components": [{"type": "Text", "text": "", "fontSize": 20}]},
-                button("Previous", "Previous", "Sections/Previous"),
-                button("Next", "Next", "Sections/Next"),
-                button("Narration", "Listen", "Sections/Listen")]},
+            # The description panel at the foot of the screen: closed, only its title shows above the
+            # edge; open, it slides up whole.
+            {"name": "Panel", "components": [
+                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0],
+                 "anchoredPosition": [0, -215], "sizeDelta": [-40, 300]},
+                {"type": "Image", "color": [0.95, 0.95, 0.9, 1]}], "children": [
+                {"name": "Title", "components": [
+                    {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+                     "anchoredPosition": [0, -14], "sizeDelta": [-40, 56]},
+                    {"type": "Text", "text": "", "fontSize": 28, "alignment": 4}]},
+                {"name": "Description", "components": [
+                    {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+                     "anchoredPosition": [0, -76], "sizeDelta": [-40, 110]},
+                    {"type": "Text", "text": "", "fontSize": 22, "alignment": 1}]},
+                {"name": "Steps", "components": [
+                    {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0],
+                     "anchoredPosition": [0, 16], "sizeDelta": [-40, 76]},
+                    {"type": "HorizontalLayoutGroup", "spacing": 14}], "children": [
+                    button("Previous", "Previous", "Sections/Previous"),
+                    button("Next", "Next", "Sections/Next"),
+                    button("Narration", "Listen", "Sections/Listen")]}]},
             {"name": "Views", "components": [{"type": "PlayableDirector", "duration": 4.0}], "children": [
                 {"name": "Projection", "position": [0.06, 0.03, 0], "scale": [0.02] * 3,
                  "components": [{"type": "MeshRenderer", "shape": "Cube", "color": [0.7, 0.7, 0.75, 1]}]},

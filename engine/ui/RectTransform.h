@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 #include "engine/reflect/Schema.h"
+#include "engine/render/UiDrawList.h"
 
 namespace engine {
 
@@ -14,6 +15,12 @@ class RectTransform : public Component {
   public:
     // Stretches over the whole parent rect, with no insets.
     void SetStretch();
+
+    // This rect in screen pixels (origin top left, y down) inside `parent` (pixels), with `scale`
+    // pixels per canvas unit.
+    UiRect PlaceIn(const UiRect& parent, float scale) const;
+    // The anchored position that puts the pivot on `point` (screen pixels) inside `parent`.
+    Vec2 AnchoredPositionAt(Vec2 point, const UiRect& parent, float scale) const;
 
     static void Describe(Schema<RectTransform>& s);
 

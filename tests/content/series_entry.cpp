@@ -49,9 +49,9 @@ TEST_F(SeriesEntryTest, AllowedCameraShowsTheSizeDownloadsThePackAndOpensTheArSc
     EXPECT_FALSE(Visible("Canvas/CameraPrompt"));
     // qw_dinosaurs (57,333 bytes, its models and series object included) and the shared sounds it needs
     // (26,463): 83,796 bytes.
-    EXPECT_TRUE(LoggedError("Download Size:83796"));
-    EXPECT_EQ(Response(), "Download Size: 0.08 MB");
-    EXPECT_EQ(platform::Localization::Instance().GetToken("MB"), "0.08");
+    EXPECT_TRUE(LoggedError("Download Size:90055"));
+    EXPECT_EQ(Response(), "Download Size: 0.09 MB");
+    EXPECT_EQ(platform::Localization::Instance().GetToken("MB"), "0.09");
     EXPECT_FALSE(Object(std::string(kPanel) + "/ProgressBar")->activeSelf());
 
     ASSERT_TRUE(PumpUntil([] { return DlcManager::connectionExist; }));
@@ -69,7 +69,7 @@ TEST_F(SeriesEntryTest, AllowedCameraShowsTheSizeDownloadsThePackAndOpensTheArSc
     EXPECT_TRUE(sawComplete);
     EXPECT_TRUE(Logged("Downloader Complete"));
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back(), "100% (0/0) MB") << "the bar ends full; 0.08 MB is 0 whole megabytes";
+    EXPECT_EQ(shown.back(), "100% (0/0) MB") << "the bar ends full; 0.09 MB is 0 whole megabytes";
     platform::ContentSystem& content = platform::ContentSystem::Of(e());
     for (const auto* bundle : content.catalog()->BundlesFor("qw_dinosaurs"))
         EXPECT_TRUE(content.IsBundleCached(*bundle)) << bundle->name;
@@ -232,7 +232,7 @@ TEST_F(SeriesEntryTest, FailuresSayWhatWentWrongAndOfferToTryAgain) {
         WriteFile(bundle, good);
         ASSERT_TRUE(Get<engine::Button>(retry)->Click());
         if (!c.duringDownload) {
-            ASSERT_TRUE(PumpUntil([&] { return Response() == "Download Size: 0.08 MB"; })) << Response();
+            ASSERT_TRUE(PumpUntil([&] { return Response() == "Download Size: 0.09 MB"; })) << Response();
             ASSERT_TRUE(TapDownload());
         }
         ASSERT_TRUE(PumpUntil([&] { return SceneIs("ARScene - Quorrel"); })) << Response();

@@ -11,6 +11,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/reflect/Registry.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "scenes/CrossSectionInfo.h"
 #include "scenes/Register.h"
@@ -24,6 +25,7 @@ struct Viewer : ::testing::Test {
     CrossSectionInfo* info = nullptr;
     AudioSource* source = nullptr;
     SceneObject* panel = nullptr;
+    RectTransform* panelRect = nullptr;
     std::vector<SceneObject*> shapes;
 
     void SetUp() override {
@@ -62,6 +64,7 @@ struct Viewer : ::testing::Test {
         info->openPanelButton.Reset(MakeButton("OpenPanel"));
         info->closePanelButton.Reset(MakeButton("ClosePanel"));
         panel = engine.CreateObject("Panel");
+        panelRect = panel->AddComponent<RectTransform>();
         info->descriptionPanel.Reset(panel);
         info->crossSectionName.Reset(engine.CreateObject("Title")->AddComponent<Text>());
         for (int i = 0; i < horizontal; ++i)
@@ -123,23 +126,23 @@ TEST_F(Viewer, ANarrationIsNeverCutOffOrDoubled) {
 
 TEST_F(Viewer, ThePanelSlidesFromWhereverItIs) {
     Build(1);
-    panel->transform().localPosition.y = CrossSectionInfo::kPanelDown;
+    panelRect->anchoredPosition.y = CrossSectionInfo::kPanelDown;
     info->OpenPanel();
     EXPECT_FALSE(info->openPanelButton->object().activeSelf());
     EXPECT_TRUE(info->closePanelButton->object().activeSelf());
     engine.RunFor(1.2, 0.05f);
-    EXPECT_EQ(panel->transform().localPosition.y, CrossSectionInfo::kPanelUp);
+    EXPECT_EQ(panelRect->anchoredPosition.y, CrossSectionInfo::kPanelUp);
     info->ClosePanel();
     engine.RunFor(0.5, 0.05f);
-    float midway = panel->transform().localPosition.y;
+    float midway = panelRect->anchoredPosition.y;
     EXPECT_EQ(midway, std::round(midway)) << "whole units";
     EXPECT_GT(midway, -100) << "an ease-in starts slowly";
     info->OpenPanel();
     engine.Frame(0.05f);
     engine.Frame(0.05f);
-    EXPECT_NEAR(panel->transform().localPosition.y, midway, 2) << "back up from where it was";
+    EXPECT_NEAR(panelRect->anchoredPosition.y, midway, 2) << "back up from where it was";
     engine.RunFor(1.1, 0.05f);
-    EXPECT_EQ(panel->transform().localPosition.y, CrossSectionInfo::kPanelUp);
+    EXPECT_EQ(panelRect->anchoredPosition.y, CrossSectionInfo::kPanelUp);
 }
 
 TEST_F(Viewer, SeveralSolidsWrapBothWays) {

@@ -2,10 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ar/ImageTargetLoader.h"
 #include "ar/PersistentObjectManager.h"
+#include "ar/QuizManager.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
@@ -309,6 +311,41 @@ void AddCardQuizLines(Engine& e, std::vector<ScreenLine>& lines) {
     if (!choices.empty()) lines.push_back({1, "choices: " + choices});
 }
 
+// The card-answer quiz while its panel is open: the model, the question unlocked and how many are
+// answered, then each answer slot with its mark (✓ right, ✗ wrong, ○ not pressed yet).
+void AddAnswerQuizLines(Engine& e, std::vector<ScreenLine>& lines) {
+    for (auto* quiz : e.FindObjectsOfType<QuizManager>()) {
+        if (!quiz->quizView || !quiz->quizView->isVisible()) continue;
+        const int open = quiz->currentQuestionModelObject;
+        if (open < 0 || open >= int(quiz->modelObject.size())) continue;
+        const ModelObject& model = quiz->modelObject[std::size_t(open)];
+        int answered = 0;
+        for (const auto& item : model.quizItems) answered += item.isAnswered ? 1 : 0;
+        const int count = int(model.quizItems.size());
+        lines.push_back({0, fmt::format("── quiz · {} · question {} of {} · answered {} ──", model.modelName,
+                                        std::min(quiz->currentQuestionIndex + 1, count), count, answered)});
+        for (const auto& slot : quiz->answerParentHolder) {
+            if (!slot || slot->childCount() == 0) continue;
+            SceneObject& copy = *slot->GetChild(0);
+            const char* mark = "○";
+            auto* answer = copy.GetComponent<QuizAnswerHandler>();
+            if (answer && answer->answerStatusIcon && answer->answerStatusIcon->object().activeSelf())
+                mark = answer->answerStatusIcon->sprite == quiz->correctSpriteIcon ? "✓" : "✗";
+            lines.push_back({1, fmt::format("{} {}", mark, LabelOf(copy))});
+        }
+    }
+}
+
+// What the scenes' own components show beside their texts, one function per family.
+void AddStateLines(Engine& e, std::vector<ScreenLine>& lines) {
+    AddCardLines(e, lines);
+    AddRecordingLines(e, lines);
+    AddGalleryLines(e, lines);
+    AddSceneLines(e, lines);
+    AddCardQuizLines(e, lines);
+    AddAnswerQuizLines(e, lines);
+}
+
 }  // namespace
 
 std::vector<ScreenLine> ScreenText::Render(Engine& e) {
@@ -320,11 +357,7 @@ std::vector<ScreenLine> ScreenText::Render(Engine& e) {
     if (Scene* s = e.scenes().activeScene())
         for (auto& r : s->roots()) w.Walk(*r, 0);
     for (auto& r : e.persistentScene().roots()) w.Walk(*r, 0);
-    AddCardLines(e, lines);
-    AddRecordingLines(e, lines);
-    AddGalleryLines(e, lines);
-    AddSceneLines(e, lines);
-    AddCardQuizLines(e, lines);
+    AddStateLines(e, lines);
     return lines;
 }
 
@@ -347,11 +380,7 @@ std::vector<std::string> ScreenText::VisibleTexts(Engine& e) {
         for (auto& r : s->roots()) w.Walk(*r, 0);
     for (auto& r : e.persistentScene().roots()) w.Walk(*r, 0);
     std::vector<ScreenLine> cards;
-    AddCardLines(e, cards);
-    AddRecordingLines(e, cards);
-    AddGalleryLines(e, cards);
-    AddSceneLines(e, cards);
-    AddCardQuizLines(e, cards);
+    AddStateLines(e, cards);
     for (auto& line : cards) texts.push_back(line.text);
     return texts;
 }

@@ -81,6 +81,26 @@ def button_arrow(direction):
     return pixel
 
 
+GREEN = (40, 160, 70, 255)
+
+
+def quiz_right(x, y):
+    # A green disc with a white tick: an answer that was right.
+    if not inside_circle(x, y, 16, 16, 15):
+        return CLEAR
+    on_short = 7 <= x <= 14 and abs((y - 16) - (x - 7)) <= 2
+    on_long = 13 <= x <= 25 and abs((y - 23) + (x - 13)) <= 2
+    return WHITE if on_short or on_long else GREEN
+
+
+def quiz_wrong(x, y):
+    # A red disc with a white cross: an answer that was wrong.
+    if not inside_circle(x, y, 16, 16, 15):
+        return CLEAR
+    on_cross = 8 <= x <= 24 and 8 <= y <= 24 and (abs(x - y) <= 2 or abs(x + y - 32) <= 2)
+    return WHITE if on_cross else RED
+
+
 if __name__ == "__main__":
     write_png("flag_english", 64, 48, flag_english)
     write_png("flag_japanese", 64, 48, flag_japanese)
@@ -89,3 +109,5 @@ if __name__ == "__main__":
     write_png("firstrun_page3", 128, 96, page_pinch)
     write_png("arrow_right", 32, 32, button_arrow(+1))
     write_png("arrow_left", 32, 32, button_arrow(-1))
+    write_png("quiz_right", 32, 32, quiz_right)
+    write_png("quiz_wrong", 32, 32, quiz_wrong)

@@ -139,19 +139,6 @@ void ApplyGroup(UiNode& node, const SceneObject& o) {
     }
 }
 
-UiRect PlaceByRectTransform(const RectTransform& t, const UiRect& parent, float scale) {
-    float minX = parent.x + t.anchorMin.x * parent.width;
-    float maxX = parent.x + t.anchorMax.x * parent.width;
-    // Anchors and offsets count y up from the parent's bottom edge.
-    float bottom = parent.y + parent.height - t.anchorMin.y * parent.height;
-    float top = parent.y + parent.height - t.anchorMax.y * parent.height;
-    float w = (maxX - minX) + t.sizeDelta.x * scale;
-    float h = (bottom - top) + t.sizeDelta.y * scale;
-    float pivotX = minX + (maxX - minX) * t.pivot.x + t.anchoredPosition.x * scale;
-    float pivotY = bottom - (bottom - top) * t.pivot.y - t.anchoredPosition.y * scale;
-    return {pivotX - t.pivot.x * w, pivotY - (1 - t.pivot.y) * h, w, h};
-}
-
 }  // namespace
 
 // A grid's cells: a designer's grid (placed by a RectTransform) keeps its cell size, shrunk to fit its
@@ -390,7 +377,7 @@ void UiLayout::Visit(const UiNode& node, UiVisitor& visitor) {
         SceneObject& c = *o.GetChild(i);
         if (!IsDrawn(c) || IsFillingPanel(c)) continue;
         if (auto* rt = UiParts::Of(c).rect) {
-            visitChild(c, PlaceByRectTransform(*rt, node.rect, s), false);
+            visitChild(c, rt->PlaceIn(node.rect, s), false);
             continue;
         }
         UiRect r;

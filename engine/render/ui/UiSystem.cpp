@@ -347,6 +347,38 @@ void UiSystem::Paint(int width, int height, UiDrawList& out) {
     if (++paints_ % 120 == 0) text_.atlas().ReleaseUnusedSprites();
 }
 
+namespace {
+
+class LocateVisitor : public UiVisitor {
+  public:
+    explicit LocateVisitor(const SceneObject& target) : target_(target) {}
+    bool Enter(const UiNode& n) override {
+        if (found) return false;
+        if (n.object == &target_) {
+            node = n;
+            found = true;
+            return false;
+        }
+        return true;
+    }
+    UiNode node;
+    bool found = false;
+
+  private:
+    const SceneObject& target_;
+};
+
+}  // namespace
+
+bool UiSystem::Locate(const SceneObject& object, UiNode& node) {
+    int w = 0, h = 0;
+    ScreenSize(w, h);
+    LocateVisitor v(object);
+    layout_.Walk(engine_, w, h, v);
+    if (v.found) node = v.node;
+    return v.found;
+}
+
 void UiSystem::ScreenSize(int& width, int& height) const {
     width = paintedWidth_ > 0 ? paintedWidth_ : engine_.screen().width;
     height = paintedHeight_ > 0 ? paintedHeight_ : engine_.screen().height;

@@ -42,6 +42,9 @@ class UiSystem {
     // Whether a UI object that takes touches (a control, or an image that is a raycast target) is
     // under `point` (screen pixels).
     bool HitTest(Vec2 point);
+    // The laid-out node of a drawn UI object, on the size last painted (the engine's screen before the
+    // first paint). False when the object is not drawn.
+    bool Locate(const SceneObject& object, UiNode& node);
     // Whether the touch with this finger began on the UI (and so belongs to it, up to the frame it ends).
     bool TouchOverUi(int fingerId) const;
 
