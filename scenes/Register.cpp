@@ -3,6 +3,7 @@
 #include "engine/reflect/Registry.h"
 #include "scenes/AnatomyControllers.h"
 #include "scenes/AudioSwaps.h"
+#include "scenes/BlockPath.h"
 #include "scenes/CrossSectionInfo.h"
 #include "scenes/EnableDisableGameobjects.h"
 #include "scenes/GridsManager.h"
@@ -43,4 +44,8 @@ void RegisterSceneComponents() {
     r.Add<SpinObject>("SpinObject");
     r.Add<InterchangeAudioSource>("InterchangeAudioSource");
     r.Add<ChangeSecondaryAudio>("ChangeSecondaryAudio");
+
+    r.Add<Game_Controller>("Game_Controller");
+    r.Add<Player_Controller>("Player_Controller");
+    r.Add<Player_Trigger>("Player_Trigger");
 }
