@@ -19,6 +19,24 @@ constexpr double kPoseMismatchLimit = 1.0;  // seconds a replayed pose may diffe
 bool SameRotation(const engine::Quat& a, const engine::Quat& b) {
     return std::abs(glm::dot(a, b)) > 1.0f - 1e-6f;
 }
+
+// The game lives in the frame of the character's parent (the card's content), which the tracker moves
+// and turns: heights, facings and the recorded poses are all taken in that frame.
+engine::Vec3 InParentFrame(const engine::SceneObject& o, const engine::Vec3& world) {
+    const engine::SceneObject* frame = o.parent();
+    if (!frame) return world;
+    const engine::Transform& t = frame->transform();
+    engine::Vec3 local = engine::Rotate(glm::inverse(t.rotation()), world - t.position());
+    engine::Vec3 scale = t.lossyScale();
+    return {scale.x != 0 ? local.x / scale.x : 0, scale.y != 0 ? local.y / scale.y : 0,
+            scale.z != 0 ? local.z / scale.z : 0};
+}
+
+// Where the character stands over `block`: the block's place, the character's own height.
+engine::Vec3 OverBlock(const engine::SceneObject& character, const engine::SceneObject& block) {
+    engine::Vec3 b = InParentFrame(character, block.transform().position());
+    return {b.x, character.transform().localPosition.y, b.z};
+}
 }  // namespace
 
 // ---- Game_Controller ---------------------------------------------------------------------------------
@@ -75,10 +93,8 @@ void Game_Controller::BackToFirstPosition() {
     }
     CurrentPoint.Reset(start);
     if (engine::SceneObject* p = Player.get()) {
-        engine::Vec3 block = start->transform().position();
-        engine::Vec3 here = p->transform().position();
-        p->transform().SetPosition({block.x, here.y, block.z});
-        p->transform().SetRotation(engine::QuatFromEuler({0, 90, 0}));
+        p->transform().localPosition = OverBlock(*p, *start);
+        p->transform().localRotation = engine::QuatFromEuler({0, 90, 0});
     }
 }
 
@@ -140,8 +156,8 @@ void Player_Controller::ShowBlocker(bool shown) {
 }
 
 void Player_Controller::RecordPose() {
-    PrevPosition.push_back(transform().position());
-    PrevRotation.push_back(transform().rotation());
+    PrevPosition.push_back(transform().localPosition);
+    PrevRotation.push_back(transform().localRotation);
 }
 
 void Player_Controller::Start() {
@@ -174,9 +190,7 @@ void Player_Controller::Update() {
     engine::SceneObject* point = game ? game->CurrentPoint.get() : nullptr;
     if (!point) return;
     // Only the place: a turn's facing stays, and the recorded history goes on matching the pose.
-    engine::Vec3 block = point->transform().position();
-    engine::Vec3 here = transform().position();
-    transform().SetPosition({block.x, here.y, block.z});
+    transform().localPosition = OverBlock(object(), *point);
 }
 
 void Player_Controller::StartChangeBlock() {
@@ -219,8 +233,7 @@ void Player_Controller::Turn(float degrees, const char* name) {
 void Player_Controller::Walk(engine::Ref<engine::SceneObject> block, const char* name) {
     if (!block) return;  // no block there: nothing moves and nothing is recorded
     isWalking = true;
-    engine::Vec3 b = block->transform().position();
-    StartRoutine(Moving({b.x, transform().position().y, b.z}));
+    StartRoutine(Moving(OverBlock(object(), *block)));
     if (Game_Controller* game = Game_Controller::instance.get()) game->CurrentPoint = block;
     if (!Checking()) Step.push_back(name);
 }
@@ -243,9 +256,9 @@ void Player_Controller::Down() {
 
 engine::Routine Player_Controller::Moving(engine::Vec3 target) {
     ShowBlocker(true);
-    while (!engine::SamePosition(transform().position(), target)) {
-        transform().SetPosition(
-            engine::MoveTowards(transform().position(), target, kWalkSpeed * engine().time().deltaTime));
+    while (!engine::SamePosition(transform().localPosition, target)) {
+        transform().localPosition =
+            engine::MoveTowards(transform().localPosition, target, kWalkSpeed * engine().time().deltaTime);
         co_await engine::NextFrame{};
     }
     if (!Checking()) RecordPose();
@@ -257,8 +270,8 @@ void Player_Controller::Revert() {
     if (Busy("Revert")) return;
     if (PrevPosition.size() > 1 && PrevRotation.size() == PrevPosition.size()) {
         engine::Vec3 back = PrevPosition[PrevPosition.size() - 2];
-        transform().SetPosition(back);
-        transform().SetRotation(PrevRotation[PrevRotation.size() - 2]);
+        transform().localPosition = back;
+        transform().localRotation = PrevRotation[PrevRotation.size() - 2];
         PrevPosition.pop_back();
         PrevRotation.pop_back();
         if (!Step.empty()) Step.pop_back();
@@ -269,7 +282,7 @@ void Player_Controller::Revert() {
             float best = std::numeric_limits<float>::infinity();
             for (auto& q : game->Quad) {
                 if (!q) continue;
-                engine::Vec3 p = q->transform().position();
+                engine::Vec3 p = InParentFrame(object(), q->transform().position());
                 float d = glm::length(engine::Vec2{p.x - back.x, p.z - back.z});
                 if (d < best) best = d, nearest = q.get();
             }
@@ -329,8 +342,8 @@ engine::Routine Player_Controller::CheckAnswer() {
             engine::Vec3 wantPos = PrevPosition[i + 1];
             engine::Quat wantRot = PrevRotation[i + 1];
             double mismatch = 0;
-            while (!engine::SamePosition(transform().position(), wantPos) &&
-                   !SameRotation(transform().rotation(), wantRot) && mismatch < kPoseMismatchLimit) {
+            while (!engine::SamePosition(transform().localPosition, wantPos) &&
+                   !SameRotation(transform().localRotation, wantRot) && mismatch < kPoseMismatchLimit) {
                 engine::Log::Info("Not Right");
                 mismatch += engine().time().deltaTime;
                 co_await engine::NextFrame{};

@@ -5,7 +5,8 @@
 //
 // Game_Controller holds the blocks and the start and goal names; Player_Controller moves the character
 // and keeps the record (PrevPosition/PrevRotation hold the start pose and the pose after each action);
-// two Player_Trigger sensors on the character name the block in front and the block behind. Sensors
+// two Player_Trigger sensors on the character name the block in front and the block behind. Poses are
+// kept in the frame of the character's parent, the card's content, which the tracker moves. Sensors
 // report after a physics step, so reading the blocks (ChangeBlock) waits for one; the blocker covers the
 // buttons while the character walks or the blocks are read, and stays up through a replay.
 #include <string>

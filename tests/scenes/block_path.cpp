@@ -20,8 +20,8 @@ namespace {
 
 constexpr float kGap = 0.1f;  // between block centres: half a second's walk
 
-// Blocks A, B, C in a row along +x from the origin and D beside B at -z: the character starts on A
-// facing +x (90°), so Up, Right, Up ends on D.
+// Blocks A, B, C in a row along the card's +x and D beside B at -z: the character starts on A facing +x
+// (90°), so Up, Right, Up ends on D.
 struct BlockGame {
     Engine engine;
     Game_Controller* game = nullptr;
@@ -43,8 +43,12 @@ struct BlockGame {
                          {{{"type", "SphereCollider"}, {"isTrigger", true}, {"radius", 0.02}},
                           {{"type", "Player_Trigger"}}}}};
         };
+        // The card stands turned, moved and scaled, as a tracked card does.
         Json root = {
             {"name", "Path"},
+            {"position", {1, 2, 3}},
+            {"rotation", {-90, 30, 0}},
+            {"scale", {2, 2, 2}},
             {"children",
              {{{"name", "Blocks"},
                {"children",
@@ -124,7 +128,7 @@ TEST(BlockPath, TheSensorsNameTheBlocksAroundTheCharacterAsItMoves) {
     EXPECT_EQ(g.Front(), "D");
     // The per-frame placement keeps the turn.
     g.engine.RunFor(0.2, 0.02f);
-    EXPECT_NEAR(g.player->transform().eulerAngles().y, 180, 0.01);
+    EXPECT_NEAR(g.player->transform().localEulerAngles().y, 180, 0.01);
     // Facing +z on B: nothing in front, so a step forward does nothing and records nothing.
     g.Press("LLU");
     EXPECT_EQ(g.Block(), "B");
@@ -132,7 +136,7 @@ TEST(BlockPath, TheSensorsNameTheBlocksAroundTheCharacterAsItMoves) {
     // A step back walks to D without turning.
     g.Press("D");
     EXPECT_EQ(g.Block(), "D");
-    EXPECT_NEAR(g.player->transform().eulerAngles().y, 0, 0.01);
+    EXPECT_NEAR(g.player->transform().localEulerAngles().y, 0, 0.01);
     EXPECT_EQ(g.player->Step, (std::vector<std::string>{"Up", "Right", "Left", "Left", "Down"}));
     EXPECT_EQ(g.player->PrevPosition.size(), 6u);
     EXPECT_EQ(g.player->PrevRotation.size(), 6u);
@@ -140,9 +144,9 @@ TEST(BlockPath, TheSensorsNameTheBlocksAroundTheCharacterAsItMoves) {
 
 TEST(BlockPath, UndoTakesBackOneActionAndCancelsTheConfirmation) {
     BlockGame g;
-    Vec3 start = g.player->transform().position();
+    Vec3 start = g.player->transform().localPosition;
     g.Press("B");  // nothing beyond the start: the character stays
-    EXPECT_TRUE(SamePosition(g.player->transform().position(), start));
+    EXPECT_TRUE(SamePosition(g.player->transform().localPosition, start));
     EXPECT_EQ(g.player->PrevPosition.size(), 1u);
 
     g.Press("UR");
@@ -156,7 +160,7 @@ TEST(BlockPath, UndoTakesBackOneActionAndCancelsTheConfirmation) {
     g.engine.RunFor(0.2, 0.02f);
     // Back on the start block, and it stays there.
     EXPECT_EQ(g.Block(), "A");
-    EXPECT_TRUE(SamePosition(g.player->transform().position(), start));
+    EXPECT_TRUE(SamePosition(g.player->transform().localPosition, start));
     EXPECT_EQ(g.Front(), "B");
     EXPECT_TRUE(g.player->Step.empty());
 }
