@@ -161,7 +161,54 @@ void Player_Controller::RecordPose() {
 }
 
 void Player_Controller::Start() {
+    started_ = true;
     StartRoutine(StartUp());
+}
+
+void Player_Controller::OnEnable() {
+    if (!started_) return;
+    if (PrevPosition.empty())
+        StartRoutine(StartUp());
+    else
+        StartChangeBlock();
+}
+
+void Player_Controller::OnDisable() {
+    // The card went out of view: the routines end with the object, so what they were doing is finished
+    // here (the walk arrives, a replay goes back to where the record ends).
+    if (isWalking) {
+        Game_Controller* game = Game_Controller::instance.get();
+        if (game && game->CurrentPoint) transform().localPosition = OverBlock(object(), *game->CurrentPoint);
+        if (!Checking()) RecordPose();
+        isWalking = false;
+    }
+    if (replaying_) {
+        if (!PrevPosition.empty() && PrevRotation.size() == PrevPosition.size()) {
+            transform().localPosition = PrevPosition.back();
+            transform().localRotation = PrevRotation.back();
+            StandOnNearestBlock();
+        }
+        if (Game_Controller* game = Game_Controller::instance.get()) game->CheckingAnswer = false;
+        replaying_ = false;
+    }
+    readingBlocks_ = false;
+    changeBlock_ = 0;
+    ShowBlocker(false);
+}
+
+void Player_Controller::StandOnNearestBlock() {
+    Game_Controller* game = Game_Controller::instance.get();
+    if (!game) return;
+    engine::Vec3 here = transform().localPosition;
+    engine::SceneObject* nearest = nullptr;
+    float best = std::numeric_limits<float>::infinity();
+    for (auto& q : game->Quad) {
+        if (!q) continue;
+        engine::Vec3 p = InParentFrame(object(), q->transform().position());
+        float d = glm::length(engine::Vec2{p.x - here.x, p.z - here.z});
+        if (d < best) best = d, nearest = q.get();
+    }
+    if (nearest) game->CurrentPoint.Reset(nearest);
 }
 
 engine::Routine Player_Controller::StartUp() {
@@ -277,17 +324,7 @@ void Player_Controller::Revert() {
         if (!Step.empty()) Step.pop_back();
         // The character stands on the block it went back to, or the per-frame placement would put it
         // straight back on the block it had walked to.
-        if (Game_Controller* game = Game_Controller::instance.get()) {
-            engine::SceneObject* nearest = nullptr;
-            float best = std::numeric_limits<float>::infinity();
-            for (auto& q : game->Quad) {
-                if (!q) continue;
-                engine::Vec3 p = InParentFrame(object(), q->transform().position());
-                float d = glm::length(engine::Vec2{p.x - back.x, p.z - back.z});
-                if (d < best) best = d, nearest = q.get();
-            }
-            if (nearest) game->CurrentPoint.Reset(nearest);
-        }
+        StandOnNearestBlock();
         StartChangeBlock();
     }
     Game_Controller* game = Game_Controller::instance.get();

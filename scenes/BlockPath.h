@@ -73,6 +73,8 @@ class Player_Controller : public engine::Component {
     void StartReplay();
 
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
     static void Describe(engine::Schema<Player_Controller>& s);
 
@@ -101,10 +103,13 @@ class Player_Controller : public engine::Component {
     // A child's press waits while the character walks, the blocks are being read or a replay runs.
     bool Busy(const char* action) const;
     void RecordPose();
+    // The block under the character becomes the current one.
+    void StandOnNearestBlock();
     void ShowBlocker(bool shown);
     bool Checking() const;
 
     engine::RoutineId changeBlock_ = 0;
+    bool started_ = false;
     bool readingBlocks_ = false;
     bool replaying_ = false;
 };

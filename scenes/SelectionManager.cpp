@@ -154,6 +154,7 @@ void SelectionManager::Select(engine::Vec2 screenPoint) {
     if (!selectable) return;
 
     selected_ = part.name();
+    selectedPart_.Reset(&part);
     SetText(objectRaycastName, part.name());
     PlayNarration(part);
     if (_isHighlighted && enableHighlight) {
@@ -185,6 +186,14 @@ void SelectionManager::PlayNarration(engine::SceneObject& part) {
     }
 }
 
+std::string SelectionManager::PanelText() const {
+    engine::View* view = engine::View::Find(engine(), uiviewCategory, uiviewName);
+    engine::SceneObject* part = selectedPart_.get();
+    auto* selector = part ? part->GetComponent<InfoRaycastSelector>() : nullptr;
+    if (!view || !view->isVisible() || !selector || !selector->infoContent) return "";
+    return selector->infoContent->text;
+}
+
 void SelectionManager::RestoreDefaults() {
     for (auto& keeper : returnDefaultColors)
         if (auto* k = keeper.get()) k->ResetToDefaultColorMaterial();
@@ -208,6 +217,7 @@ void SelectionManager::HideInfo() {
 void SelectionManager::ClearAfterAnimation() {
     SetText(objectRaycastName, "");
     selected_.clear();
+    selectedPart_.Reset();
     if (enableHighlight) {
         _isHighlighted = false;
         RestoreDefaults();

@@ -66,6 +66,8 @@ class SelectionManager : public engine::Component {
     void Select(engine::Vec2 screenPoint);
     // The name of the part selected last; empty before the first selection and after an animation.
     const std::string& selectedName() const { return selected_; }
+    // The information the view shows about it, or empty while the view is hidden.
+    std::string PanelText() const;
 
     bool _isHideInfo = false;
     bool _isFirstSelected = false;
@@ -90,4 +92,5 @@ class SelectionManager : public engine::Component {
     void ClearAfterAnimation();
 
     std::string selected_;
+    engine::Ref<engine::SceneObject> selectedPart_;
 };

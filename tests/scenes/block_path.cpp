@@ -224,4 +224,33 @@ TEST(BlockPath, PressesDuringAWalkOrAReplayAreIgnored) {
     EXPECT_EQ(g.player->Step.size(), 3u);
 }
 
+TEST(BlockPath, ACardThatLeavesMidWalkOrMidReplayPlaysOnWhenItComesBack) {
+    BlockGame g;
+    SceneObject* card = g.engine.Find("Path");
+    g.player->Up();
+    g.engine.RunFor(0.1, 0.02f);
+    card->SetActive(false);
+    g.engine.Frame(0.02f);
+    card->SetActive(true);
+    g.Settle();
+    EXPECT_EQ(g.Block(), "B");
+    EXPECT_EQ(g.player->PrevPosition.size(), 2u);  // the walk counts as arrived
+    g.Press("RU");
+    EXPECT_EQ(g.Block(), "D");
+
+    g.game->ConfirmCommand();
+    g.game->CheckAnswwer();
+    g.engine.RunFor(0.5, 0.02f);
+    card->SetActive(false);
+    g.engine.Frame(0.02f);
+    card->SetActive(true);
+    g.Settle();
+    // Back where the record ends, recording again; the same answer can be checked once more.
+    EXPECT_EQ(g.Block(), "D");
+    EXPECT_FALSE(g.game->CheckingAnswer);
+    EXPECT_FALSE(g.BlockerShown());
+    g.game->ConfirmCommand();
+    EXPECT_TRUE(g.Replay("Correct"));
+}
+
 }  // namespace

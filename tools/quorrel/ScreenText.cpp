@@ -24,6 +24,7 @@
 #include "recording/RecordingClipsLoader.h"
 #include "recording/RecordingManager.h"
 #include "scenes/Grids_Robot.h"
+#include "tools/quorrel/PanelScreenText.h"
 
 namespace quorrel {
 namespace {
@@ -249,6 +250,7 @@ void AddSceneLines(Engine& e, std::vector<ScreenLine>& lines) {
                                         program.empty() ? "(empty)" : program,
                                         robot->isConfirm ? " ★" : "")});
     }
+    AddPanelLines(e, lines);
 }
 
 }  // namespace
