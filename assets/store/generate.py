@@ -538,7 +538,7 @@ def action_panel_template():
              "children": [{"name": "Row", "components": [{"type": "HorizontalLayoutGroup"}], "children": [
                  button("Animation", "Animation", "Actions/Animation"),
                  button("Info", "Information", "Actions/Info"),
-                 button("Quiz", "Quiz", "Actions/Quiz"),
+                 button("Quiz", "Take the quiz", "Actions/Quiz"),
                  button("ARView", "AR view", "Actions/ARView")]}]},
             {"name": "Instruction", "components": [anchored(1, -370, 150), {"type": "Image"},
                                                    {"type": "View", "viewName": "ActionInstruction", "startHidden": True},
