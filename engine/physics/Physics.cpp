@@ -11,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/ui/UiSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/Camera.h"
 
@@ -50,6 +51,8 @@ void Tell(Collider& self, Collider& other, Contact kind) {
 
 struct World {
     std::vector<Ref<Collider>> colliders;
+    std::vector<Ref<Rigidbody>> bodies;
+    Vec3 gravity{0, -9.81f, 0};
     std::vector<Pair> touching;  // pairs that touched at the last step
 
     void Step() {
@@ -201,6 +204,15 @@ void Add(Engine& engine, Collider& c) {
 void Remove(Engine& engine, Collider& c) {
     std::erase_if(WorldOf(engine)->colliders, [&](const Ref<Collider>& r) { return !r || r.get() == &c; });
 }
+void AddBody(Engine& engine, Rigidbody& body) {
+    auto world = WorldOf(engine);
+    for (auto& r : world->bodies)
+        if (r.get() == &body) return;
+    world->bodies.emplace_back(&body);
+}
+void RemoveBody(Engine& engine, Rigidbody& body) {
+    std::erase_if(WorldOf(engine)->bodies, [&](const Ref<Rigidbody>& r) { return !r || r.get() == &body; });
+}
 }  // namespace physics_world
 
 int Physics::DefaultRaycastLayers() {
@@ -227,6 +239,24 @@ bool Physics::RaycastFromScreen(const Camera& camera, Vec2 screenPoint, RaycastH
     return Raycast(camera.engine(), camera.ScreenPointToRay(screenPoint), hit, maxDistance, layerMask);
 }
 
+std::vector<Collider*> Physics::OverlapSphere(Engine& engine, const Vec3& position, float radius, int layerMask) {
+    std::vector<Collider*> found;
+    for (auto& ref : WorldOf(engine)->colliders) {
+        Collider* c = ref.get();
+        if (!c || !(LayerMask::Of(c->object().layer()) & layerMask)) continue;
+        if (ColliderTouchesSphere(*c, position, radius)) found.push_back(c);
+    }
+    return found;
+}
+
+Vec3 Physics::Gravity(Engine& engine) {
+    return WorldOf(engine)->gravity;
+}
+
+void Physics::SetGravity(Engine& engine, const Vec3& gravity) {
+    WorldOf(engine)->gravity = gravity;
+}
+
 void Physics::SyncTriggers(Engine& engine) {
     WorldOf(engine)->Step();
 }
@@ -235,6 +265,7 @@ void RegisterPhysicsComponents() {
     auto& r = Registry::Instance();
     r.Add<BoxCollider>("BoxCollider");
     r.Add<SphereCollider>("SphereCollider");
+    r.Add<Rigidbody>("Rigidbody");
 }
 
 }  // namespace engine
