@@ -12,6 +12,7 @@
 #include "scenes/Grids_Robot.h"
 #include "scenes/InfoPanels.h"
 #include "scenes/InterchangeAudioClipLabels.h"
+#include "scenes/ObjectOutlineSelection.h"
 #include "scenes/ResetModelObject.h"
 #include "scenes/SelectionManager.h"
 #include "scenes/SpinObject.h"
@@ -63,4 +64,5 @@ void RegisterSceneComponents() {
     r.Add<GenerateObjectOnClick>("GenerateObjectOnClick");
     r.Add<ButtonInfoManager>("ButtonInfoManager");
     r.Add<DisplayTitleOnSelection>("DisplayTitleOnSelection");
+    r.Add<ObjectOutlineSelection>("ObjectOutlineSelection");
 }

@@ -16,6 +16,7 @@
 #include "engine/reflect/Registry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Outline.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/PrefStore.h"
@@ -23,7 +24,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/View.h"
 #include "scenes/ButtonInfoManager.h"
+#include "scenes/DisplayTitleOnSelection.h"
 #include "scenes/InfoPanels.h"
+#include "scenes/ObjectOutlineSelection.h"
 #include "scenes/Register.h"
 #include "scenes/SelectionManager.h"
 #include "tests/support/TestSupport.h"
@@ -378,6 +381,73 @@ TEST(ButtonInfoManager, TheFirstTagFoundChoosesTheButtons) {
         engine.Frame();
         EXPECT_FALSE(root->Find("Instruction")->GetComponent<View>()->isVisible()) << tags;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ObjectOutlineSelection, OneGroupIsOutlinedAndTheOthersSwitchedOff) {
+    Engine engine;
+    Register();
+    auto group = [](const char* name) {
+        return Json{
+            {"name", name},
+            {"components", {{{"type", "Outline"}, {"outlineWidth", 2}}}},
+            {"children", {{{"name", "Part"}, {"active", false}, {"components", {{{"type", "Outline"}}}}}}}};
+    };
+    Build(engine,
+          {{"name", "Groups"},
+           {"components",
+            {{{"type", "ObjectOutlineSelection"}, {"parentsOutline", {"Groups/Bones", "Groups/Muscles"}}}}},
+           {"children", {group("Bones"), group("Muscles"), group("Skin")}}});
+    engine.Frame();
+    SceneObject* root = engine.Find("Groups");
+    auto* selection = root->GetComponent<ObjectOutlineSelection>();
+    auto outlines = [&](const char* g) { return root->Find(g)->GetComponentsInChildren<Outline>(true); };
+
+    selection->ChangeOutline(Ref<SceneObject>(root->Find("Muscles")));
+    for (auto* o : outlines("Muscles")) {
+        EXPECT_EQ(o->outlineWidth, 6);
+        EXPECT_EQ(o->outlineColor, (Color{71.0f / 255.0f, 1, 0, 1}));
+        EXPECT_TRUE(o->needsUpdate);
+    }
+    for (auto* o : outlines("Bones")) {
+        EXPECT_EQ(o->outlineWidth, 0);
+        EXPECT_EQ(o->outlineColor, (Color{0, 0, 0, 0}));
+    }
+    // A parent that is none of the groups only clears them; the groups' names decide, not the objects.
+    selection->ChangeOutline(Ref<SceneObject>(root->Find("Skin")));
+    for (auto* o : outlines("Muscles")) EXPECT_EQ(o->outlineWidth, 0);
+    EXPECT_EQ(outlines("Skin").front()->outlineWidth, 2);
+}
+
+TEST(DisplayTitleOnSelection, OnlyTheChosenCategorysTitlesShow) {
+    Engine engine;
+    Register();
+    Build(engine, {{"name", "Titles"},
+                   {"components",
+                    {{{"type", "DisplayTitleOnSelection"},
+                      {"titleCategory",
+                       {{{"categoryName", "Planets"}, {"titleObjects", {"Titles/Earth", "Titles/Mars"}}},
+                        {{"categoryName", "Stars"}, {"titleObjects", {"Titles/Sun"}}}}}}}},
+                   {"children", {{{"name", "Earth"}}, {{"name", "Mars"}}, {{"name", "Sun"}}}}});
+    engine.Frame();
+    SceneObject* root = engine.Find("Titles");
+    auto shown = [&] {
+        std::string s;
+        for (const char* n : {"Earth", "Mars", "Sun"})
+            if (root->Find(n)->activeSelf()) s += std::string(s.empty() ? "" : " ") + n;
+        return s;
+    };
+    EXPECT_EQ(shown(), "");
+    auto* titles = root->GetComponent<DisplayTitleOnSelection>();
+    titles->DisplayTitleBasedCategorySelection("Planets");
+    EXPECT_EQ(shown(), "Earth Mars");
+    titles->DisplayTitleBasedCategorySelection("Stars");
+    EXPECT_EQ(shown(), "Sun");
+    titles->HideAllTitles();
+    EXPECT_EQ(shown(), "");
 }
 
 }  // namespace
