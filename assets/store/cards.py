@@ -31,6 +31,7 @@ CARDS = {
     "BlockPath": (480, 640),
     "Planets": (480, 640),
     "ActionPanel": (480, 640),
+    "SpaceInfo": (480, 640),
     "Lion": (480, 640),
     "Zebra": (480, 640),
     "Owl": (480, 480),

@@ -549,12 +549,66 @@ def action_panel_template():
     }]}
 
 
+SPACE_FACTS = [  # name, built-in model, sound, title category, one text per tab (" " has no tab)
+    ("Earth", "Scriptable Objects/Models/PlanetEarth", "Sounds/chime", "Planets",
+     ["The Earth is the planet we live on.", "Water covers most of the Earth.", " "]),
+    ("Saturn", "Scriptable Objects/Models/PlanetSaturn", "Sounds/ding", "RingedPlanets",
+     ["Saturn is the second biggest planet.", "Its rings are made of ice and rock.",
+      "Saturn is so light it could float on water."]),
+]
+
+
+def space_info_template():
+    """Planets made by name from their records, with tabbed facts (a tab per text) and a title."""
+    root = "SpaceInfo"
+    records = [{"objectName": n, "objectCategory": 1, "objectPrefab": prefab, "objectSound": sound,
+                "InfoObject": info} for n, prefab, sound, _, info in SPACE_FACTS]
+    tabs = [dict(ui_button("Tab%d" % k, "Fact %d" % (k + 1), "Space/Fact%d" % (k + 1), root, "ModelInfoManager",
+                           "ChangeTextValue"), active=False) for k in range(3)]
+    for k, tab in enumerate(tabs):
+        tab["components"][1]["onClick"][0]["arg"] = k
+    choose = []
+    for name, _, _, category, _ in SPACE_FACTS:
+        button = ui_button("Make" + name, name, "Space/" + name, root + "/Titles", "DisplayTitleOnSelection",
+                           "DisplayTitleBasedCategorySelection")
+        button["components"][1]["onClick"][0]["arg"] = category
+        button["components"].append({"type": "GenerateObjectOnClick", "prefabName": name})
+        choose.append(button)
+    title = lambda name, text, term: {"name": name, "components": [
+        {"type": "Text", "text": text, "fontSize": 28, "color": [1, 1, 1, 1]}, {"type": "Localize", "term": term}]}
+    return {"objects": [{
+        "name": root,
+        "components": [
+            {"type": "Canvas"},
+            {"type": "AudioSource", "playOnAwake": False},
+            {"type": "ModelInfoManager", "parentPrefab": root + "/Stage", "modelScriptableObjects": records,
+             "modelSound": root, "objectNameText": root + "/Facts/Name", "textInfo": root + "/Facts/Text",
+             "canvasInfo": root + "/Facts", "categoryButton": [root + "/Facts/Tabs/Tab%d" % k for k in range(3)]}],
+        "children": [
+            {"name": "Stage", "position": [0, -0.03, 0]},  # below the facts, seen from the front
+            {"name": "Titles", "components": [anchored(0, 350, 50),
+                                             {"type": "DisplayTitleOnSelection", "titleCategory": [
+                                                 {"categoryName": "Planets", "titleObjects": [root + "/Titles/Planet"]},
+                                                 {"categoryName": "RingedPlanets",
+                                                  "titleObjects": [root + "/Titles/Ringed"]}]}],
+             "children": [title("Planet", "A rocky planet", "Space/Rocky"),
+                          title("Ringed", "A planet with rings", "Space/Ringed")]},
+            {"name": "Facts", "components": [anchored(1, -370, 200), {"type": "Image"}, {"type": "VerticalLayoutGroup"}],
+             "children": [{"name": "Name", "components": [{"type": "Text", "text": "", "fontSize": 30}]},
+                          {"name": "Text", "components": [{"type": "Text", "text": "", "fontSize": 24}]},
+                          {"name": "Tabs", "components": [{"type": "HorizontalLayoutGroup"}], "children": tabs}]},
+            {"name": "Choose", "components": [anchored(0, 250, 90), {"type": "HorizontalLayoutGroup"}],
+             "children": choose},
+        ],
+    }]}
+
+
 # Cards whose content is a learning scene of its own, by series label.
 SCENE_CARDS = {
     "qw_demo": {"RobotGrid": robot_grid_template, "Heart": heart_template,
                 "TransformGrid": transformation_grid_template, "CubeSections": cube_sections_template,
                 "BlockPath": block_path_template, "Planets": planets_template,
-                "ActionPanel": action_panel_template},
+                "ActionPanel": action_panel_template, "SpaceInfo": space_info_template},
 }
 
 
@@ -728,7 +782,7 @@ CARD_PAIRS = {
     "tandrel": ("Tandrel/datasets", [("Tyrannosaurus", 0.1), ("Sun", 0.1), ("Hydrogen", 0.1),
                                      ("RobotGrid", 0.1), ("Heart", 0.1), ("TransformGrid", 0.1),
                                      ("CubeSections", 0.1), ("BlockPath", 0.1), ("Planets", 0.1),
-                                     ("ActionPanel", 0.1)]),
+                                     ("ActionPanel", 0.1), ("SpaceInfo", 0.1)]),
     "LandAnimals": ("../streaming/Tracking", [("Lion", 0.1), ("Zebra", 0.1), ("Owl", 0.08)]),
 }
 

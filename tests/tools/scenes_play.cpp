@@ -64,4 +64,9 @@ TEST_F(ScenesPlay, TheActionButtonsFollowTheSeriesOnScreen) {
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(ScenesPlay, APlanetMadeByNameShowsItsFactsInTabs) {
+    auto r = Play("space-info.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/View.h"
 #include "scenes/BlockPath.h"
 #include "scenes/ButtonInfoManager.h"
@@ -34,6 +35,13 @@ void AddPanelLines(engine::Engine& e, std::vector<ScreenLine>& lines) {
         std::string text = selection->PanelText();
         lines.push_back({0, fmt::format("selected: {}{}{}", name.empty() ? "(nothing)" : name,
                                         text.empty() ? "" : " · ", text)});
+    }
+    for (auto* info : e.FindObjectsOfType<ModelInfoManager>()) {
+        std::string model = info->tempObject ? info->tempObject->name() : "(none)";
+        std::string text = info->textInfo ? info->textInfo->text : "";
+        bool open = info->canvasInfo && info->canvasInfo->activeInHierarchy();
+        lines.push_back({0, fmt::format("model information: {}{}", open ? model : "(closed)",
+                                        open && !text.empty() && text != " " ? " · " + text : "")});
     }
     for (auto* panel : e.FindObjectsOfType<ButtonInfoManager>()) {
         std::string shown;
