@@ -9,6 +9,8 @@
 
 #include "app/AudioUtilities.h"
 #include "app/Register.h"
+#include "ar/InstantiateOnTracked.h"
+#include "ar/Register.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -23,6 +25,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/View.h"
+#include "scenes/AudioSwaps.h"
 #include "scenes/ButtonInfoManager.h"
 #include "scenes/DisplayTitleOnSelection.h"
 #include "scenes/InfoPanels.h"
@@ -38,6 +41,7 @@ namespace {
 void Register() {
     RegisterEngineComponents();
     RegisterAppComponents();
+    RegisterArComponents();
     RegisterSceneComponents();
 }
 
@@ -448,6 +452,105 @@ TEST(DisplayTitleOnSelection, OnlyTheChosenCategorysTitlesShow) {
     EXPECT_EQ(shown(), "Sun");
     titles->HideAllTitles();
     EXPECT_EQ(shown(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InfoSetup, AModelOnACardHandsItsRecordToThePanels) {
+    Engine engine;
+    Register();
+    Json record = {{"objectName", "Lion"},
+                   {"objectCategory", 0},
+                   {"objectSound", "Sounds/ding"},
+                   {"InfoObject", {"Lions live in groups.", "A lion sleeps a lot."}}};
+    // The card's placer sits two levels above the model: card → holder → model.
+    Build(
+        engine,
+        {{"name", "Card"},
+         {"components",
+          {{{"type", "AudioSource"}}, {{"type", "InstantiateOnTracked"}, {"modelScriptableObject", record}}}},
+         {"children",
+          {{{"name", "Holder"},
+            {"children",
+             {{{"name", "Lion"},
+               {"position", {1, 2, 3}},
+               {"components", {{{"type", "InterchangeAudioSource"}}, {{"type", "InfoSetup"}}}}}}}}}}});
+    Build(engine, {{"name", "Panel"},
+                   {"components",
+                    {{{"type", "AudioSource"}},
+                     {{"type", "ModelInfoManager"},
+                      {"modelSound", "Panel"},
+                      {"objectNameText", "Panel/Name"},
+                      {"textInfo", "Panel/Text"}},
+                     {{"type", "InfoManager"}, {"objectNameText", "Panel/Name"}}}},
+                   {"children",
+                    {{{"name", "View"}, {"children", {{{"name", "Stage"}}}}},
+                     {{"name", "Name"}, {"components", {{{"type", "Text"}}}}},
+                     {{"name", "Text"}, {"components", {{{"type", "Text"}}}}}}}});
+    engine.Frame();
+    SceneObject* lion = engine.Find("Card/Holder/Lion");
+    auto* setup = lion->GetComponent<InfoSetup>();
+    ASSERT_TRUE(setup->test);
+    EXPECT_EQ(setup->previousParent.get(), engine.Find("Card/Holder"));
+    // The narration is the card's source, the swap's primary.
+    auto* voice = engine.Find("Card")->GetComponent<AudioSource>();
+    voice->clip = setup->test->objectSound;
+    ASSERT_TRUE(voice->clip);
+    ASSERT_TRUE(setup->ias && setup->ias->primaryAudioSource.get() == voice);
+    setup->ReplaAudioSource();
+    EXPECT_TRUE(voice->isPlaying());
+
+    setup->SetDataToModelInfoManager();
+    auto* manager = engine.Find("Panel")->GetComponent<ModelInfoManager>();
+    EXPECT_FALSE(voice->isPlaying());
+    EXPECT_EQ(manager->modelScriptableObject, setup->test);
+    EXPECT_EQ(engine.Find("Panel/Name")->GetComponent<Text>()->text, "Lion");
+    EXPECT_EQ(manager->infoContent.size(), 2u);
+    auto* sound = engine.Find("Panel")->GetComponent<AudioSource>();
+    ASSERT_TRUE(sound->clip);
+    EXPECT_FALSE(sound->isPlaying());  // given, not played
+    EXPECT_EQ(lion->parent(), engine.Find("Panel/View/Stage"));
+    EXPECT_TRUE(SamePosition(lion->transform().localPosition, kVecZero));
+    EXPECT_TRUE(SamePosition(lion->transform().localScale, Vec3{0.1f, 0.1f, 0.1f}));
+    manager->ChangeTextValue(1);
+    EXPECT_EQ(engine.Find("Panel/Text")->GetComponent<Text>()->text, "A lion sleeps a lot.");
+
+    setup->SetDataToInfoManager();
+    auto* info = engine.Find("Panel")->GetComponent<InfoManager>();
+    EXPECT_EQ(info->modelScriptableObject, setup->test);
+    EXPECT_EQ(info->infoContent, setup->test->InfoObject);
+}
+
+TEST(ModelInformation, ShowsTheTextsOfTheRecordItIsGiven) {
+    Engine engine;
+    Register();
+    Build(engine, {{"name", "Info"},
+                   {"components",
+                    {{{"type", "ModelInformation"},
+                      {"modelScriptableObject", Record("Ignored", {"never shown"})},
+                      {"objectNameText", "Info/Name"},
+                      {"textInfo", "Info/Text"}}}},
+                   {"children",
+                    {{{"name", "Name"}, {"components", {{{"type", "Text"}}}}},
+                     {{"name", "Text"}, {"components", {{{"type", "Text"}}}}}}}});
+    engine.Frame();
+    auto* info = engine.Find("Info")->GetComponent<ModelInformation>();
+    auto text = [&] { return engine.Find("Info/Text")->GetComponent<Text>()->text; };
+    info->ChangeTextValue(0);  // no record once active: nothing to show
+    EXPECT_EQ(text(), "");
+    ModelScriptableObject owl;
+    owl.objectName = "Owl";
+    owl.InfoObject = {"Owls hunt at night."};
+    info->SetScriptableData(std::make_shared<const ModelScriptableObject>(owl));
+    EXPECT_EQ(engine.Find("Info/Name")->GetComponent<Text>()->text, "Owl");
+    info->ChangeTextValue(0);
+    EXPECT_EQ(text(), "Owls hunt at night.");
+    info->ChangeTextValue(3);
+    EXPECT_EQ(text(), "Owls hunt at night.");
+    info->ResetText();
+    EXPECT_EQ(text(), kChooseATab);
 }
 
 }  // namespace
