@@ -3,12 +3,18 @@
 #include "engine/reflect/Registry.h"
 #include "scenes/AnatomyControllers.h"
 #include "scenes/AudioSwaps.h"
+#include "scenes/BlockPath.h"
+#include "scenes/ButtonInfoManager.h"
 #include "scenes/CrossSectionInfo.h"
+#include "scenes/DisplayTitleOnSelection.h"
 #include "scenes/EnableDisableGameobjects.h"
 #include "scenes/GridsManager.h"
 #include "scenes/Grids_Robot.h"
+#include "scenes/InfoPanels.h"
 #include "scenes/InterchangeAudioClipLabels.h"
+#include "scenes/ObjectOutlineSelection.h"
 #include "scenes/ResetModelObject.h"
+#include "scenes/SelectionManager.h"
 #include "scenes/SpinObject.h"
 #include "scenes/Toggles.h"
 #include "scenes/TrackedCardEvents.h"
@@ -43,4 +49,20 @@ void RegisterSceneComponents() {
     r.Add<SpinObject>("SpinObject");
     r.Add<InterchangeAudioSource>("InterchangeAudioSource");
     r.Add<ChangeSecondaryAudio>("ChangeSecondaryAudio");
+
+    r.Add<Game_Controller>("Game_Controller");
+    r.Add<Player_Controller>("Player_Controller");
+    r.Add<Player_Trigger>("Player_Trigger");
+
+    r.Add<SelectionManager>("SelectionManager");
+    r.Add<ReturnDefaultColor>("ReturnDefaultColor");
+    r.Add<InfoRaycastSelector>("InfoRaycastSelector");
+    r.Add<InfoManager>("InfoManager");
+    r.Add<ModelInformation>("ModelInformation");
+    r.Add<ModelInfoManager>("ModelInfoManager");
+    r.Add<InfoSetup>("InfoSetup");
+    r.Add<GenerateObjectOnClick>("GenerateObjectOnClick");
+    r.Add<ButtonInfoManager>("ButtonInfoManager");
+    r.Add<DisplayTitleOnSelection>("DisplayTitleOnSelection");
+    r.Add<ObjectOutlineSelection>("ObjectOutlineSelection");
 }

@@ -653,10 +653,216 @@ def cube_sections_template():
     }]}
 
 
+# The block path's floor: 3 x 3 blocks on the card, named Block<row><column>; the character starts on
+# Block00 facing +x, the goal is Block22 (Step forward twice, Turn left, Step forward twice).
+PATH_GAP = 0.025
+
+
+def anchored(anchor_y, y, height, width=0):
+    """A rect across the screen (or `width` wide, centred) at a height from the top (anchor_y 1) or the
+    bottom (anchor_y 0), clear of the card in the middle of the screen."""
+    return {"type": "RectTransform", "anchorMin": [0 if not width else 0.5, anchor_y],
+            "anchorMax": [1 if not width else 0.5, anchor_y], "pivot": [0.5, anchor_y],
+            "anchoredPosition": [0, y], "sizeDelta": [width or -40, height]}
+
+
+def block_path_template():
+    """A character on floor blocks, moved by four buttons; Go replays the recorded moves and judges them."""
+    root = "BlockPath"
+    player, game = root + "/Player", root + "/Game"
+    blocks = []
+    for r in range(3):
+        for c in range(3):
+            blocks.append({"name": "Block%d%d" % (r, c), "position": [(c - 1) * PATH_GAP, 0, (r - 1) * PATH_GAP],
+                           "rotation": [90, 0, 0], "scale": [PATH_GAP * 0.9] * 3,
+                           "components": [{"type": "MeshRenderer", "shape": "Quad",
+                                           "color": [0.35, 0.8, 0.45, 1] if (r, c) == (2, 2) else
+                                           [0.95, 0.75, 0.3, 1] if (r, c) == (0, 0) else [0.85, 0.85, 0.9, 1]},
+                                          {"type": "BoxCollider"}]})
+    sensor = lambda name, z: {"name": name, "position": [0, 0, z], "components": [
+        {"type": "SphereCollider", "isTrigger": True, "radius": 0.004}, {"type": "Player_Trigger"}]}
+    moves = [("TurnLeft", "Turn left", "Path/TurnLeft", player, "Player_Controller", "Left"),
+             ("TurnRight", "Turn right", "Path/TurnRight", player, "Player_Controller", "Right"),
+             ("StepForward", "Step forward", "Path/StepForward", player, "Player_Controller", "Up"),
+             ("StepBack", "Step back", "Path/StepBack", player, "Player_Controller", "Down"),
+             ("Undo", "Undo", "Path/Undo", player, "Player_Controller", "Revert"),
+             ("Ready", "Ready", "Path/Ready", game, "Game_Controller", "ConfirmCommand"),
+             ("Go", "Go", "Path/Go", game, "Game_Controller", "CheckAnswwer")]
+    return {"objects": [{
+        "name": root,
+        "components": [{"type": "Canvas"}],
+        "children": [
+            {"name": "Blocks", "children": blocks},
+            {"name": "Game", "components": [
+                {"type": "Game_Controller", "StartingPoint": "Block00", "EndPoint": "Block22", "Player": player,
+                 "Quad": [root + "/Blocks/" + b["name"] for b in blocks], "GoBtn": root + "/Controls/Go"}]},
+            {"name": "Player", "position": [-PATH_GAP, 0, -PATH_GAP], "rotation": [0, 90, 0], "components": [
+                {"type": "Player_Controller", "Blocker": root + "/Blocker",
+                 "frontCollider": player + "/Front", "backCollider": player + "/Back"}],
+             "children": [{"name": "Body", "position": [0, 0.008, 0], "scale": [0.012] * 3,
+                           "components": [{"type": "MeshRenderer", "shape": "Cube", "color": [0.55, 0.3, 0.85, 1]}]},
+                          {"name": "Nose", "position": [0, 0.01, 0.007], "scale": [0.004] * 3,
+                           "components": [{"type": "MeshRenderer", "shape": "Cube", "color": [0.95, 0.4, 0.2, 1]}]},
+                          sensor("Front", PATH_GAP), sensor("Back", -PATH_GAP)]},
+            {"name": "Controls", "components": [anchored(0, 250, 90), {"type": "HorizontalLayoutGroup"}],
+             "children": [ui_button(*m) for m in moves]},
+            # Over the buttons while the character walks or looks around.
+            {"name": "Blocker", "active": False, "components": [anchored(0, 240, 110), {"type": "Image"}],
+             "children": [label("Walking", "Walking...", "Path/Walking")]},
+        ],
+    }]}
+
+
+PLANETS = [  # name, x, size, colour, information texts
+    ("Sun", 0.0, 0.03, [1.0, 0.8, 0.2, 1],
+     ["The Sun is a star. Its light takes about eight minutes to reach the Earth.", "The Sun is very hot."]),
+    ("Earth", 0.035, 0.012, [0.25, 0.5, 0.95, 1],
+     ["The Earth is the third planet from the Sun. It is our home.", "The Earth has one moon."]),
+    ("Saturn", -0.035, 0.018, [0.85, 0.75, 0.5, 1],
+     ["Saturn is the sixth planet. Its rings are made of ice and rock.", "Saturn has many moons."]),
+]
+
+
+def planets_template():
+    """Planets to tap: the first tap arms the selection, later taps name, narrate, explain and highlight a
+    planet; the planets can open into their orbits and close again."""
+    root = "Planets"
+    planets = []
+    for name, x, size, colour, info in PLANETS:
+        planets.append({"name": name, "tag": "selectable", "position": [x, 0.025, 0], "scale": [size] * 3,
+                        "components": [
+                            {"type": "MeshRenderer", "shape": "Sphere", "color": colour},
+                            {"type": "SphereCollider", "radius": 0.5},
+                            {"type": "AudioSource", "playOnAwake": False},
+                            {"type": "AudioPlaylistSequence", "objectAudioSource": root + "/Model/" + name,
+                             "objectAudioClips": ["Sounds/ding", "Sounds/chime"]},
+                            {"type": "InfoRaycastSelector", "infoNumber": 0, "infoContent": root + "/Info/Text",
+                             "modelScriptableObject": {"objectName": name, "objectCategory": 1, "InfoObject": info}}]})
+    planets[2]["children"] = [{"name": "Rings", "scale": [1.7, 0.05, 1.7], "components": [
+        {"type": "MeshRenderer", "shape": "Cube", "color": [0.75, 0.7, 0.55, 1]}]}]
+    control = lambda name, text, term, op: ui_button(name, text, term, root, "SelectionManager", op)
+    return {"objects": [{
+        "name": root,
+        "components": [
+            {"type": "Canvas"},
+            {"type": "SelectionManager", "enableHighlight": True,
+             "highlightMaterial": {"name": "Highlight", "color": [0.4, 1.0, 0.9, 1]},
+             "objectModel": root + "/Model", "isAnimated": True, "animate": root + "/Model",
+             "animationName": "Orbits", "objectRaycastName": root + "/SelectedName",
+             "uiviewCategory": "Planets", "uiviewName": "PlanetInfo"}],
+        "children": [
+            {"name": "Model", "components": [
+                {"type": "Animator", "states": ["Still", "Orbits", "OrbitsReversed"], "defaultState": "Still",
+                 "stateLengths": {"Still": 1.0, "Orbits": 1.0, "OrbitsReversed": 1.0}}],
+             "children": planets},
+            {"name": "SelectedName", "components": [anchored(0, 350, 50),
+                                                    {"type": "Text", "text": "", "fontSize": 32, "color": [1, 1, 1, 1]}]},
+            {"name": "Info", "active": False,
+             "components": [anchored(1, -370, 90), {"type": "Image"},
+                            {"type": "View", "category": "Planets", "viewName": "PlanetInfo"}],
+             "children": [{"name": "Text", "components": [{"type": "Text", "text": "", "fontSize": 24}]}]},
+            {"name": "Controls", "components": [anchored(0, 250, 90), {"type": "HorizontalLayoutGroup"}], "children": [
+                control("InfoSwitch", "Keep the information", "Planets/KeepInfo", "SetHideInfo"),
+                control("HideInfo", "Hide the information", "Planets/HideInfo", "HideInfo"),
+                control("Open", "Orbits", "Planets/Open", "OpenAnimation"),
+                control("Close", "Close orbits", "Planets/Close", "CloseAnimation")]},
+        ],
+    }]}
+
+
+def action_panel_template():
+    """The action buttons that follow the series of the model on screen, with a first-time instruction."""
+    root = "ActionPanel"
+    button = lambda name, text, term: {"name": name, "components": [
+        {"type": "Image"}, {"type": "Button", "interactable": True}], "children": [label("Label", text, term)]}
+    return {"objects": [{
+        "name": root,
+        "components": [
+            {"type": "Canvas"},
+            {"type": "ButtonInfoManager", "objectButtonPanel": root + "/Buttons", "instructionView": root + "/Instruction",
+             "buttonOpenAnimation": root + "/Buttons/Row/Animation", "buttonOpenInfo": root + "/Buttons/Row/Info",
+             "buttonQuiz": root + "/Buttons/Row/Quiz", "buttonEnableARView": root + "/Buttons/Row/ARView"}],
+        "children": [
+            {"name": "Caption", "components": [
+                anchored(1, -290, 50),
+                {"type": "Text", "text": "Show a card beside this one", "fontSize": 24, "color": [1, 1, 1, 1]},
+                {"type": "Localize", "term": "Actions/Caption"}]},
+            {"name": "Buttons", "components": [anchored(0, 250, 90),
+                                              {"type": "View", "viewName": "ActionButtons", "startHidden": True}],
+             "children": [{"name": "Row", "components": [{"type": "HorizontalLayoutGroup"}], "children": [
+                 button("Animation", "Animation", "Actions/Animation"),
+                 button("Info", "Information", "Actions/Info"),
+                 button("Quiz", "Take the quiz", "Actions/Quiz"),
+                 button("ARView", "AR view", "Actions/ARView")]}]},
+            {"name": "Instruction", "components": [anchored(1, -370, 150), {"type": "Image"},
+                                                   {"type": "View", "viewName": "ActionInstruction", "startHidden": True},
+                                                   {"type": "VerticalLayoutGroup"}],
+             "children": [label("Text", "These buttons tell you more about the model.", "Actions/Instruction"),
+                          ui_button("Close", "OK", "Actions/OK", root + "/Instruction", "View", "Hide")]},
+        ],
+    }]}
+
+
+SPACE_FACTS = [  # name, built-in model, sound, title category, one text per tab (" " has no tab)
+    ("Earth", "Scriptable Objects/Models/PlanetEarth", "Sounds/chime", "Planets",
+     ["The Earth is the planet we live on.", "Water covers most of the Earth.", " "]),
+    ("Saturn", "Scriptable Objects/Models/PlanetSaturn", "Sounds/ding", "RingedPlanets",
+     ["Saturn is the second biggest planet.", "Its rings are made of ice and rock.",
+      "Saturn is so light it could float on water."]),
+]
+
+
+def space_info_template():
+    """Planets made by name from their records, with tabbed facts (a tab per text) and a title."""
+    root = "SpaceInfo"
+    records = [{"objectName": n, "objectCategory": 1, "objectPrefab": prefab, "objectSound": sound,
+                "InfoObject": info} for n, prefab, sound, _, info in SPACE_FACTS]
+    tabs = [dict(ui_button("Tab%d" % k, "Fact %d" % (k + 1), "Space/Fact%d" % (k + 1), root, "ModelInfoManager",
+                           "ChangeTextValue"), active=False) for k in range(3)]
+    for k, tab in enumerate(tabs):
+        tab["components"][1]["onClick"][0]["arg"] = k
+    choose = []
+    for name, _, _, category, _ in SPACE_FACTS:
+        button = ui_button("Make" + name, name, "Space/" + name, root + "/Titles", "DisplayTitleOnSelection",
+                           "DisplayTitleBasedCategorySelection")
+        button["components"][1]["onClick"][0]["arg"] = category
+        button["components"].append({"type": "GenerateObjectOnClick", "prefabName": name})
+        choose.append(button)
+    title = lambda name, text, term: {"name": name, "components": [
+        {"type": "Text", "text": text, "fontSize": 28, "color": [1, 1, 1, 1]}, {"type": "Localize", "term": term}]}
+    return {"objects": [{
+        "name": root,
+        "components": [
+            {"type": "Canvas"},
+            {"type": "AudioSource", "playOnAwake": False},
+            {"type": "ModelInfoManager", "parentPrefab": root + "/Stage", "modelScriptableObjects": records,
+             "modelSound": root, "objectNameText": root + "/Facts/Name", "textInfo": root + "/Facts/Text",
+             "canvasInfo": root + "/Facts", "categoryButton": [root + "/Facts/Tabs/Tab%d" % k for k in range(3)]}],
+        "children": [
+            {"name": "Stage", "position": [0, -0.03, 0]},  # below the facts, seen from the front
+            {"name": "Titles", "components": [anchored(0, 350, 50),
+                                             {"type": "DisplayTitleOnSelection", "titleCategory": [
+                                                 {"categoryName": "Planets", "titleObjects": [root + "/Titles/Planet"]},
+                                                 {"categoryName": "RingedPlanets",
+                                                  "titleObjects": [root + "/Titles/Ringed"]}]}],
+             "children": [title("Planet", "A rocky planet", "Space/Rocky"),
+                          title("Ringed", "A planet with rings", "Space/Ringed")]},
+            {"name": "Facts", "components": [anchored(1, -370, 200), {"type": "Image"}, {"type": "VerticalLayoutGroup"}],
+             "children": [{"name": "Name", "components": [{"type": "Text", "text": "", "fontSize": 30}]},
+                          {"name": "Text", "components": [{"type": "Text", "text": "", "fontSize": 24}]},
+                          {"name": "Tabs", "components": [{"type": "HorizontalLayoutGroup"}], "children": tabs}]},
+            {"name": "Choose", "components": [anchored(0, 250, 90), {"type": "HorizontalLayoutGroup"}],
+             "children": choose},
+        ],
+    }]}
+
+
 # Cards whose content is a learning scene of its own, by series label.
 SCENE_CARDS = {
     "qw_demo": {"RobotGrid": robot_grid_template, "Heart": heart_template,
-                "TransformGrid": transformation_grid_template, "CubeSections": cube_sections_template},
+                "TransformGrid": transformation_grid_template, "CubeSections": cube_sections_template,
+                "BlockPath": block_path_template, "Planets": planets_template,
+                "ActionPanel": action_panel_template, "SpaceInfo": space_info_template},
 }
 
 
@@ -874,7 +1080,8 @@ def build_content_index():
 CARD_PAIRS = {
     "tandrel": ("Tandrel/datasets", [("Tyrannosaurus", 0.1), ("Sun", 0.1), ("Hydrogen", 0.1),
                                      ("RobotGrid", 0.1), ("Heart", 0.1), ("TransformGrid", 0.1),
-                                     ("CubeSections", 0.1)]),
+                                     ("CubeSections", 0.1), ("BlockPath", 0.1), ("Planets", 0.1),
+                                     ("ActionPanel", 0.1), ("SpaceInfo", 0.1)]),
     "LandAnimals": ("../streaming/Tracking", [("Lion", 0.1), ("Zebra", 0.1), ("Owl", 0.08)]),
     "ElementCards": ("../streaming/Tracking", [(target, 0.1) for target, _ in ELEMENT_CARDS]),
 }

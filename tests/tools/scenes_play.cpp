@@ -49,4 +49,24 @@ TEST_F(ScenesPlay, TheCubeIsCutThreeWaysAndShownInItsSixViews) {
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(ScenesPlay, TheBlockPathJudgesItsRecordedMoves) {
+    auto r = Play("block-path.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(ScenesPlay, TappingAPlanetShowsItsInformation) {
+    auto r = Play("planets.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(ScenesPlay, TheActionButtonsFollowTheSeriesOnScreen) {
+    auto r = Play("action-panel.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(ScenesPlay, APlanetMadeByNameShowsItsFactsInTabs) {
+    auto r = Play("space-info.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
 }  // namespace

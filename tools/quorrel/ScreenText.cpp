@@ -28,6 +28,7 @@
 #include "recording/RecordingClipsLoader.h"
 #include "recording/RecordingManager.h"
 #include "scenes/Grids_Robot.h"
+#include "tools/quorrel/PanelScreenText.h"
 
 namespace quorrel {
 namespace {
@@ -253,6 +254,7 @@ void AddSceneLines(Engine& e, std::vector<ScreenLine>& lines) {
                                         program.empty() ? "(empty)" : program,
                                         robot->isConfirm ? " ★" : "")});
     }
+    AddPanelLines(e, lines);
 }
 
 // The periodic table's card quizzes: the cards the confirm quiz sees with its chances and score; the
