@@ -2,9 +2,12 @@
 
 #include "engine/reflect/Registry.h"
 #include "scenes/AnatomyControllers.h"
+#include "scenes/AnimationSwitches.h"
 #include "scenes/AudioSwaps.h"
+#include "scenes/ContentSwitches.h"
 #include "scenes/CrossSectionInfo.h"
 #include "scenes/EnableDisableGameobjects.h"
+#include "scenes/FollowObject.h"
 #include "scenes/GridsManager.h"
 #include "scenes/Grids_Robot.h"
 #include "scenes/InterchangeAudioClipLabels.h"
@@ -43,4 +46,15 @@ void RegisterSceneComponents() {
     r.Add<SpinObject>("SpinObject");
     r.Add<InterchangeAudioSource>("InterchangeAudioSource");
     r.Add<ChangeSecondaryAudio>("ChangeSecondaryAudio");
+    r.Add<InterchangeAudioClip>("InterchangeAudioClip");
+    r.Add<RocketAnimationEvent>("RocketAnimationEvent");
+    r.Add<AnimatorFix>("AnimatorFix");
+    r.Add<actions>("actions");
+    r.Add<ChangeSeasonsPosition>("ChangeSeasonsPosition");
+    r.Add<ChangeShaderEffect>("ChangeShaderEffect");
+    r.Add<ImageSelectionOnClick>("ImageSelectionOnClick");
+    r.Add<DestroyPrefab>("DestroyPrefab");
+    r.Add<TextFollowObject>("TextFollowObject");
+    r.Add<UIComponentFollowObject>("UIComponentFollowObject");
+    r.Add<SmoothUIFollow>("SmoothUIFollow");
 }
