@@ -49,7 +49,9 @@ class InterchangeAudioClip : public engine::Component {
     bool narrationIsPlaying = false;
     engine::Ref<PersistentObjectTrackable> pot;
 
-  private:
+    // The card's own audio source, which the narration mutes.
     engine::AudioSource* CardSource();
+
+  private:
     void EndNarration();
 };

@@ -49,4 +49,9 @@ TEST_F(ScenesPlay, TheCubeIsCutThreeWaysAndShownInItsSixViews) {
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(ScenesPlay, TheSeasonsCardSwapsTreesPicturesAndSnowAndMutesTheCardWhileItNarrates) {
+    auto r = Play("seasons.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
+#include "engine/storage/PrefStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/InputField.h"
@@ -16,14 +17,16 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/View.h"
-#include "engine/storage/PrefStore.h"
+#include "platform/gallery/Gallery.h"
 #include "platform/tracking/ImageTarget.h"
 #include "platform/tracking/TrackingCamera.h"
 #include "platform/tracking/TrackingController.h"
-#include "platform/gallery/Gallery.h"
 #include "recording/RecordingClipsLoader.h"
 #include "recording/RecordingManager.h"
+#include "scenes/AudioSwaps.h"
+#include "scenes/ContentSwitches.h"
 #include "scenes/Grids_Robot.h"
+#include "scenes/SpinObject.h"
 
 namespace quorrel {
 namespace {
@@ -118,8 +121,8 @@ struct Walker {
         if (!o.activeInHierarchy() || o.destroyPending() || Hidden(o)) return;
         auto control = [&o]() -> bool {
             auto on = [](const Component* c) { return c && c->enabled(); };
-            return on(o.GetComponent<Button>()) || on(o.GetComponent<Slider>()) || on(o.GetComponent<Toggle>()) ||
-                   on(o.GetComponent<InputField>());
+            return on(o.GetComponent<Button>()) || on(o.GetComponent<Slider>()) ||
+                   on(o.GetComponent<Toggle>()) || on(o.GetComponent<InputField>());
         };
         if (control()) {
             Walk(o, depth);
@@ -223,9 +226,10 @@ void AddRecordingLines(Engine& e, std::vector<ScreenLine>& lines) {
     };
     for (std::size_t n = 1; n < loader->recordingItems.size(); ++n) {
         const RecordingItem& item = loader->recordingItems[n];
-        lines.push_back({1, fmt::format("message {} ({}): shipped {} · recorded {}{}", n, item.recordingGroupName,
-                                        describe(item.preRecordedAudioClip), describe(item.recordedAudioClip),
-                                        item.isRecordingLock ? " · locked" : "")});
+        lines.push_back(
+            {1, fmt::format("message {} ({}): shipped {} · recorded {}{}", n, item.recordingGroupName,
+                            describe(item.preRecordedAudioClip), describe(item.recordedAudioClip),
+                            item.isRecordingLock ? " · locked" : "")});
     }
     if (!recorder->lastSavedFile.empty()) lines.push_back({1, "last saved: " + recorder->lastSavedFile});
 }
@@ -236,18 +240,50 @@ void AddGalleryLines(Engine& e, std::vector<ScreenLine>& lines) {
     if (gallery.IsPickWaiting())
         lines.push_back({0, fmt::format("── Gallery · waiting for a pick{} (pick FILE | pick cancel) ──",
                                         gallery.pickTitle().empty() ? "" : ": " + gallery.pickTitle())});
-    if (!gallery.lastSaved().empty()) lines.push_back({0, "── Gallery · last saved: " + gallery.lastSaved() + " ──"});
+    if (!gallery.lastSaved().empty())
+        lines.push_back({0, "── Gallery · last saved: " + gallery.lastSaved() + " ──"});
+}
+
+// What the small card components show: how a spinning model stands, whether a narration has the
+// card's sound muted, and which picture a picture frame shows with its effect keywords.
+void AddSmallComponentLines(Engine& e, std::vector<ScreenLine>& lines) {
+    for (auto* spin : e.FindObjectsOfType<SpinObject>()) {
+        const Transform& t = spin->transform();
+        const Vec3 a = t.localEulerAngles() + Vec3{0, 0, 0};  // + 0 turns -0 into 0
+        const Vec3 p = t.localPosition + Vec3{0, 0, 0};
+        lines.push_back(
+            {0, fmt::format("spin: {} turned ({:.0f}°, {:.0f}°, {:.0f}°) at ({:.3f}, {:.3f}, {:.3f})",
+                            spin->object().name(), a.x, a.y, a.z, p.x, p.y, p.z)});
+    }
+    for (auto* swap : e.FindObjectsOfType<InterchangeAudioClip>()) {
+        const AudioSource* card = swap->CardSource();
+        lines.push_back(
+            {0, fmt::format("narration: {} · the card's sound {}", swap->startCount ? "playing" : "stopped",
+                            !card        ? "(none)"
+                            : card->mute ? "muted"
+                                         : "on")});
+    }
+    for (auto* select : e.FindObjectsOfType<ImageSelectionOnClick>()) {
+        const Image* image = select->imageInfoPlaceholder.get();
+        if (!image) continue;
+        std::string keywords;
+        for (auto& k : image->materialKeywords) keywords += " " + k;
+        lines.push_back(
+            {0, fmt::format("picture: {}{}", image->sprite ? SpriteName(*image->sprite) : "(none)",
+                            keywords.empty() ? "" : " ·" + keywords)});
+    }
 }
 
 // The learning scenes' state that their pictures show: the robot's cell, heading and program.
 void AddSceneLines(Engine& e, std::vector<ScreenLine>& lines) {
+    AddSmallComponentLines(e, lines);
     for (auto* robot : e.FindObjectsOfType<Grids_Robot>()) {
         std::string program;
         for (auto& step : robot->steps) program += (program.empty() ? "" : " ") + step;
-        lines.push_back({0, fmt::format("robot: row {} column {} facing {:.0f}°{} · program: {}{}", robot->currentRow,
-                                        robot->currentCol, robot->currentFacing, robot->isMoving ? " (walking)" : "",
-                                        program.empty() ? "(empty)" : program,
-                                        robot->isConfirm ? " ★" : "")});
+        lines.push_back(
+            {0, fmt::format("robot: row {} column {} facing {:.0f}°{} · program: {}{}", robot->currentRow,
+                            robot->currentCol, robot->currentFacing, robot->isMoving ? " (walking)" : "",
+                            program.empty() ? "(empty)" : program, robot->isConfirm ? " ★" : "")});
     }
 }
 

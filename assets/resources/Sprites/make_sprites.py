@@ -81,6 +81,33 @@ def button_arrow(direction):
     return pixel
 
 
+def icon_trex(x, y):
+    # The dinosaur's head in profile: a big jaw with teeth, an eye, on a light disc.
+    if not inside_circle(x, y, 32, 32, 30):
+        return CLEAR
+    if inside_circle(x, y, 30, 22, 3):
+        return INK
+    if inside_rect(x, y, 12, 14, 50, 30) or inside_rect(x, y, 12, 34, 46, 42) or inside_rect(x, y, 38, 30, 52, 52):
+        return DINO
+    if inside_rect(x, y, 14, 30, 44, 34) and x % 6 < 3:
+        return WHITE
+    return SKY
+
+
+def icon_elephant(x, y):
+    # The elephant's face: two wide ears, a head and a trunk hanging down.
+    if not inside_circle(x, y, 32, 32, 30):
+        return CLEAR
+    grey = (141, 143, 150, 255)
+    if inside_circle(x, y, 26, 24, 3) or inside_circle(x, y, 38, 24, 3):
+        return INK
+    if inside_circle(x, y, 32, 26, 12) or inside_rect(x, y, 29, 30, 35, 54):
+        return grey
+    if inside_circle(x, y, 15, 26, 10) or inside_circle(x, y, 49, 26, 10):
+        return (170, 172, 180, 255)
+    return GRASS
+
+
 if __name__ == "__main__":
     write_png("flag_english", 64, 48, flag_english)
     write_png("flag_japanese", 64, 48, flag_japanese)
@@ -89,3 +116,5 @@ if __name__ == "__main__":
     write_png("firstrun_page3", 128, 96, page_pinch)
     write_png("arrow_right", 32, 32, button_arrow(+1))
     write_png("arrow_left", 32, 32, button_arrow(-1))
+    write_png("icon_trex", 64, 64, icon_trex)
+    write_png("icon_elephant", 64, 64, icon_elephant)
