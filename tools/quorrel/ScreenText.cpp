@@ -9,7 +9,6 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
-#include "engine/storage/PrefStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/InputField.h"
@@ -17,10 +16,11 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/View.h"
-#include "platform/gallery/Gallery.h"
+#include "engine/storage/PrefStore.h"
 #include "platform/tracking/ImageTarget.h"
 #include "platform/tracking/TrackingCamera.h"
 #include "platform/tracking/TrackingController.h"
+#include "platform/gallery/Gallery.h"
 #include "recording/RecordingClipsLoader.h"
 #include "recording/RecordingManager.h"
 #include "scenes/AudioSwaps.h"
@@ -121,8 +121,8 @@ struct Walker {
         if (!o.activeInHierarchy() || o.destroyPending() || Hidden(o)) return;
         auto control = [&o]() -> bool {
             auto on = [](const Component* c) { return c && c->enabled(); };
-            return on(o.GetComponent<Button>()) || on(o.GetComponent<Slider>()) ||
-                   on(o.GetComponent<Toggle>()) || on(o.GetComponent<InputField>());
+            return on(o.GetComponent<Button>()) || on(o.GetComponent<Slider>()) || on(o.GetComponent<Toggle>()) ||
+                   on(o.GetComponent<InputField>());
         };
         if (control()) {
             Walk(o, depth);
@@ -226,10 +226,9 @@ void AddRecordingLines(Engine& e, std::vector<ScreenLine>& lines) {
     };
     for (std::size_t n = 1; n < loader->recordingItems.size(); ++n) {
         const RecordingItem& item = loader->recordingItems[n];
-        lines.push_back(
-            {1, fmt::format("message {} ({}): shipped {} · recorded {}{}", n, item.recordingGroupName,
-                            describe(item.preRecordedAudioClip), describe(item.recordedAudioClip),
-                            item.isRecordingLock ? " · locked" : "")});
+        lines.push_back({1, fmt::format("message {} ({}): shipped {} · recorded {}{}", n, item.recordingGroupName,
+                                        describe(item.preRecordedAudioClip), describe(item.recordedAudioClip),
+                                        item.isRecordingLock ? " · locked" : "")});
     }
     if (!recorder->lastSavedFile.empty()) lines.push_back({1, "last saved: " + recorder->lastSavedFile});
 }
@@ -240,8 +239,7 @@ void AddGalleryLines(Engine& e, std::vector<ScreenLine>& lines) {
     if (gallery.IsPickWaiting())
         lines.push_back({0, fmt::format("── Gallery · waiting for a pick{} (pick FILE | pick cancel) ──",
                                         gallery.pickTitle().empty() ? "" : ": " + gallery.pickTitle())});
-    if (!gallery.lastSaved().empty())
-        lines.push_back({0, "── Gallery · last saved: " + gallery.lastSaved() + " ──"});
+    if (!gallery.lastSaved().empty()) lines.push_back({0, "── Gallery · last saved: " + gallery.lastSaved() + " ──"});
 }
 
 // What the small card components show: how a spinning model stands, whether a narration has the
@@ -280,10 +278,10 @@ void AddSceneLines(Engine& e, std::vector<ScreenLine>& lines) {
     for (auto* robot : e.FindObjectsOfType<Grids_Robot>()) {
         std::string program;
         for (auto& step : robot->steps) program += (program.empty() ? "" : " ") + step;
-        lines.push_back(
-            {0, fmt::format("robot: row {} column {} facing {:.0f}°{} · program: {}{}", robot->currentRow,
-                            robot->currentCol, robot->currentFacing, robot->isMoving ? " (walking)" : "",
-                            program.empty() ? "(empty)" : program, robot->isConfirm ? " ★" : "")});
+        lines.push_back({0, fmt::format("robot: row {} column {} facing {:.0f}°{} · program: {}{}", robot->currentRow,
+                                        robot->currentCol, robot->currentFacing, robot->isMoving ? " (walking)" : "",
+                                        program.empty() ? "(empty)" : program,
+                                        robot->isConfirm ? " ★" : "")});
     }
 }
 
