@@ -450,7 +450,7 @@ def dino_swap_template():
              "trexGameObject": root + "/Trex", "elephantGameObject": root + "/Elephant", "isTrex": True},
             {"type": "CameraPanel", "buttonImage": root + "/Controls/Options/Icon",
              "settingsClose": "Sprites/arrow_left", "settingsOpen": "Sprites/arrow_right",
-             "settingsPanelAnimation": root + "/Options"},
+             "settingsPanelAnimation": root + "/OptionsPanel"},
             {"type": "ToggleGameobject", "go": root + "/Facts"},
             {"type": "TrackedCardEvents", "onLost": [call(root + "/Trex", "TapPlayAnimation", "Reset")]},
         ],
@@ -474,7 +474,7 @@ def dino_swap_template():
                 action_button("UsualSound", "Usual sound", "Swap/UsualSound", [call(root, "ChangeSecondaryAudio", "DefaultAudio")]),
                 action_button("Options", "Options", "Swap/Options", [call(root, "CameraPanel", "OpenPanel")],
                               icon="Sprites/arrow_right")]},
-            {"name": "Options", "components": [states(["cameraSettings 0", "cameraSettings"], 0.5)], "children": [
+            {"name": "OptionsPanel", "components": [states(["cameraSettings 0", "cameraSettings"], 0.5)], "children": [
                 action_button("FactsButton", "Facts", "Swap/Facts", [call(root, "ToggleGameobject", "Toggle")])]},
             dict(label("Facts", "T-rex lived long ago. Elephants live today.", "Swap/FactsText"), active=False),
         ],
@@ -677,7 +677,7 @@ def body_systems_template():
                 action_button("Expand", "Open the kidney", "Body/OpenKidney",
                               [call(urinary + "/Kidney", "AnimatorFix", "ExpandKidney")]),
                 action_button("Join", "Close the kidney", "Body/CloseKidney",
-                              [call(urinary + "/Kidney", "AnimatorFix", "JoinKidney")], active=False),
+                              [call(urinary + "/Kidney", "AnimatorFix", "JoinKidney")]),
                 action_button("Back", "Back", "Body/Back", [call(urinary, "UrinarySystemController", "ZoomOutKidney")])]},
             controls([
                 action_button("Open", "Open", "Body/Open", [call(urinary, "UrinarySystemController", "OpenUrinarySystem")]),
