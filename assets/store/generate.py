@@ -416,13 +416,23 @@ def action_button(name, text, term, bindings, active=True, icon=None):
         {"type": "Image"}, {"type": "Button", "interactable": True, "onClick": bindings}], "children": children}
 
 
+def floating(obj):
+    """A text that stands over the camera picture rather than on a control: drawn white."""
+    obj["components"][0]["color"] = [1, 1, 1, 1]
+    return obj
+
+
 def shape(name, kind, colour, position=(0, 0, 0), scale=(1, 1, 1), active=True, components=()):
     return {"name": name, "active": active, "position": list(position), "scale": list(scale),
             "components": [{"type": "MeshRenderer", "shape": kind, "color": colour}] + list(components)}
 
 
 def view(name, view_name, text, term):
-    return {"name": name, "components": [{"type": "View", "viewName": view_name, "startHidden": True}],
+    # Below the AR scene's top buttons, clear of the model and of the card's controls.
+    return {"name": name, "components": [
+        {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+         "anchoredPosition": [0, -360], "sizeDelta": [640, 70]},
+        {"type": "View", "viewName": view_name, "startHidden": True}],
             "children": [label("Text", text, term)]}
 
 
@@ -435,7 +445,7 @@ def dino_swap_template():
     roars and closes its mouth in turn; a sound button that mutes the card's own sound while it plays;
     an options panel that slides open with a facts toggle; a name tag that stays over the animals."""
     root = "DinoSwap"
-    model = lambda name: {"name": "Model", "scale": [MODEL_SCALE] * 3,
+    model = lambda name: {"name": "Model", "scale": [0.045] * 3,
                           "components": [{"type": "Model", "address": "qw_demo/%s_model" % name}]}
     return {"objects": [{
         "name": root,
@@ -462,9 +472,11 @@ def dino_swap_template():
              "children": [model("Tyrannosaurus")]},
             {"name": "Elephant", "active": False, "components": [states(["idle B"])],
              "children": [model("Elephant")]},
-            {"name": "Stage", "position": [0, 0.1, 0],
+            {"name": "Stage", "position": [0, 0.06, 0],
              "components": [{"type": "UIComponentFollowObject", "iconLabel": root + "/NameTag"}]},
-            label("NameTag", "Long ago and today", "Swap/NameTag"),
+            dict(floating(label("NameTag", "Long ago and today", "Swap/NameTag")), components=[
+                {"type": "Text", "text": "Long ago and today", "fontSize": 24, "color": [1, 1, 1, 1]},
+                {"type": "Localize", "term": "Swap/NameTag"}, {"type": "RectTransform", "sizeDelta": [320, 40]}]),
             {"name": "Controls", "components": [{"type": "HorizontalLayoutGroup"}], "children": [
                 action_button("Swap", "Swap", "Swap/Swap", [call(root, "InterchangeTrexElephant", "InterchangeStatus")],
                               icon="Sprites/icon_elephant"),
@@ -472,11 +484,15 @@ def dino_swap_template():
                 action_button("Trumpet", "Trumpet", "Swap/Trumpet",
                               [call(root, "ChangeSecondaryAudio", "PlayOverwriteAudiosource", "Sounds/low")]),
                 action_button("UsualSound", "Usual sound", "Swap/UsualSound", [call(root, "ChangeSecondaryAudio", "DefaultAudio")]),
-                action_button("Options", "Options", "Swap/Options", [call(root, "CameraPanel", "OpenPanel")],
-                              icon="Sprites/arrow_right")]},
-            {"name": "OptionsPanel", "components": [states(["cameraSettings 0", "cameraSettings"], 0.5)], "children": [
-                action_button("FactsButton", "Facts", "Swap/Facts", [call(root, "ToggleGameobject", "Toggle")])]},
-            dict(label("Facts", "T-rex lived long ago. Elephants live today.", "Swap/FactsText"), active=False),
+                action_button("Options", "Options", "Swap/Options",
+                              [call(root, "CameraPanel", "OpenPanel"),
+                               call(root + "/OptionsPanel", "ToggleGameobject", "Toggle")], icon="Sprites/arrow_right")]},
+            {"name": "OptionsPanel", "components": [
+                states(["cameraSettings 0", "cameraSettings"], 0.5),
+                {"type": "ToggleGameobject", "go": root + "/OptionsPanel/FactsButton"}], "children": [
+                action_button("FactsButton", "Facts", "Swap/Facts", [call(root, "ToggleGameobject", "Toggle")],
+                              active=False)]},
+            dict(floating(label("Facts", "T-rex lived long ago. Elephants live today.", "Swap/FactsText")), active=False),
         ],
     }]}
 
@@ -555,15 +571,17 @@ def rocket_template():
         "name": root,
         "components": [{"type": "Canvas"}, {"type": "ToggleGameobject", "go": root + "/Facts"}],
         "children": [
-            {"name": "Ship", "scale": [MODEL_SCALE] * 3, "components": [
+            {"name": "Ship", "scale": [0.04] * 3, "components": [
                 states(["Launch", "Idle"], 3.0),
                 {"type": "Model", "address": "qw_demo/Rocket_model"},
                 {"type": "RocketAnimationEvent", "anim": root + "/Ship", "animationName": "Launch"},
                 {"type": "TextFollowObject", "info": root + "/Info"}]},
             action_button("Info", "Facts", "Rocket/Facts", [call(root, "ToggleGameobject", "Toggle")]),
-            dict(label("Facts", "A rocket pushes hot gas down to fly up into space.", "Rocket/FactsText"), active=False),
+            dict(floating(label("Facts", "A rocket pushes hot gas down to fly up into space.", "Rocket/FactsText")),
+                 active=False),
             {"name": "Name", "components": [
-                {"type": "Text", "text": "Rocket", "fontSize": 26}, {"type": "Localize", "term": "Rocket/Name"},
+                {"type": "Text", "text": "Rocket", "fontSize": 26, "color": [1, 1, 1, 1]},
+                {"type": "Localize", "term": "Rocket/Name"}, {"type": "RectTransform", "sizeDelta": [240, 40]},
                 {"type": "SmoothUIFollow", "target": root + "/Ship", "mainParent": root + "/Ship",
                  "offSet": [0, 60, 0], "followSpeed": 5, "scaleMultiplier": 1}]},
             {"name": "Controls", "components": [{"type": "HorizontalLayoutGroup"}], "children": [hide]},
@@ -721,7 +739,7 @@ def body_systems_template():
                 call(urinary, "UrinarySystemController", "ResetAll"), call(skeleton, "SkeletonController", "ResetAll")]},
         ],
         "children": [
-            {"name": "Name", "components": [{"type": "Text", "text": "", "fontSize": 30}]},
+            {"name": "Name", "components": [{"type": "Text", "text": "", "fontSize": 30, "color": [1, 1, 1, 1]}]},
             {"name": "Choose", "components": [{"type": "HorizontalLayoutGroup"}], "children": [
                 action_button("Previous", "Previous", "Body/Previous", [call(root, "CrossectionObjectSelector", "Previous")]),
                 action_button("Next", "Next", "Body/Next", [call(root, "CrossectionObjectSelector", "Next")])]},
