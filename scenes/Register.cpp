@@ -13,6 +13,11 @@
 #include "scenes/Toggles.h"
 #include "scenes/TrackedCardEvents.h"
 #include "scenes/TransformationGrid.h"
+#include "scenes/EllipsePoints.h"
+#include "scenes/ExloderView.h"
+#include "scenes/Explosion.h"
+#include "scenes/RotateSkybox.h"
+#include "scenes/SolarSystemRaycaster.h"
 
 void RegisterSceneComponents() {
     engine::Registry& r = engine::Registry::Instance();
@@ -43,4 +48,10 @@ void RegisterSceneComponents() {
     r.Add<SpinObject>("SpinObject");
     r.Add<InterchangeAudioSource>("InterchangeAudioSource");
     r.Add<ChangeSecondaryAudio>("ChangeSecondaryAudio");
+
+    r.Add<SolarSystemRaycaster>("SolarSystemRaycaster");
+    r.Add<EllipsePoints>("EllipsePoints");
+    r.Add<RotateSkybox>("RotateSkybox");
+    r.Add<Explosion>("Explosion");
+    r.Add<ExloderView>("ExloderView");
 }
