@@ -16,6 +16,11 @@
 #include "scenes/Toggles.h"
 #include "scenes/TrackedCardEvents.h"
 #include "scenes/TransformationGrid.h"
+#include "scenes/EllipsePoints.h"
+#include "scenes/ExloderView.h"
+#include "scenes/Explosion.h"
+#include "scenes/RotateSkybox.h"
+#include "scenes/SolarSystemRaycaster.h"
 
 void RegisterSceneComponents() {
     engine::Registry& r = engine::Registry::Instance();
@@ -57,4 +62,10 @@ void RegisterSceneComponents() {
     r.Add<TextFollowObject>("TextFollowObject");
     r.Add<UIComponentFollowObject>("UIComponentFollowObject");
     r.Add<SmoothUIFollow>("SmoothUIFollow");
+
+    r.Add<SolarSystemRaycaster>("SolarSystemRaycaster");
+    r.Add<EllipsePoints>("EllipsePoints");
+    r.Add<RotateSkybox>("RotateSkybox");
+    r.Add<Explosion>("Explosion");
+    r.Add<ExloderView>("ExloderView");
 }

@@ -75,6 +75,14 @@ bool BoxCollider::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) co
     return true;
 }
 
+Vec3 BoxCollider::ClosestPoint(const Vec3& point) const {
+    Oriented b = WorldBox();
+    Vec3 d = point - b.centre;
+    Vec3 closest = b.centre;
+    for (int i = 0; i < 3; ++i) closest += b.axes[i] * std::clamp(glm::dot(d, b.axes[i]), -b.half[i], b.half[i]);
+    return closest;
+}
+
 // ---- sphere ----
 
 void SphereCollider::Describe(Schema<SphereCollider>& s) {
@@ -108,6 +116,14 @@ bool SphereCollider::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit)
     Vec3 n = hit.point - c;
     hit.normal = glm::length(n) > 1e-7f ? glm::normalize(n) : -ray.direction;
     return true;
+}
+
+Vec3 SphereCollider::ClosestPoint(const Vec3& point) const {
+    Vec3 c = WorldCentre();
+    float r = WorldRadius();
+    Vec3 d = point - c;
+    float len = glm::length(d);
+    return len <= r ? point : c + d * (r / len);
 }
 
 // ---- overlaps ----
@@ -156,6 +172,11 @@ bool BoxBox(const BoxCollider& a, const BoxCollider& b) {
 }
 
 }  // namespace
+
+bool ColliderTouchesSphere(const Collider& c, const Vec3& centre, float radius) {
+    Vec3 gap = c.ClosestPoint(centre) - centre;
+    return glm::dot(gap, gap) <= radius * radius;
+}
 
 bool CollidersOverlap(const Collider& a, const Collider& b) {
     auto* boxA = dynamic_cast<const BoxCollider*>(&a);

@@ -32,6 +32,8 @@ class Collider : public Component {
 
     // The nearest point where `ray` enters this shape within `maxDistance`; false when it misses.
     virtual bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const = 0;
+    // The point of this shape nearest to `point` (world space); `point` itself when it is inside.
+    virtual Vec3 ClosestPoint(const Vec3& point) const = 0;
 
     bool isTrigger = false;
     Vec3 center{0, 0, 0};
@@ -41,6 +43,7 @@ class BoxCollider : public Collider {
   public:
     static void Describe(Schema<BoxCollider>& s);
     bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
+    Vec3 ClosestPoint(const Vec3& point) const override;
     // The box in world space: its centre, its three unit axes and its half sizes along them.
     struct Oriented {
         Vec3 centre;
@@ -56,6 +59,7 @@ class SphereCollider : public Collider {
   public:
     static void Describe(Schema<SphereCollider>& s);
     bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
+    Vec3 ClosestPoint(const Vec3& point) const override;
     Vec3 WorldCentre() const;
     // The radius times the largest of the object's scales.
     float WorldRadius() const;
@@ -65,5 +69,7 @@ class SphereCollider : public Collider {
 
 // Whether two colliders overlap now (touching counts).
 bool CollidersOverlap(const Collider& a, const Collider& b);
+// Whether a collider reaches into the sphere (touching counts).
+bool ColliderTouchesSphere(const Collider& c, const Vec3& centre, float radius);
 
 }  // namespace engine

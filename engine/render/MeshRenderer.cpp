@@ -8,6 +8,9 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Model.h"
+#include "engine/render/Outline.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Skybox.h"
 
 namespace engine {
 
@@ -15,6 +18,7 @@ void MeshRenderer::Describe(Schema<MeshRenderer>& s) {
     s.field("mesh", &MeshRenderer::mesh);
     s.field("color", &MeshRenderer::color);
     s.field("shape", &MeshRenderer::shape);
+    s.field("materials", &MeshRenderer::materials);
 }
 
 void MeshRenderer::Awake() {
@@ -90,6 +94,9 @@ void RegisterRenderComponents() {
     r.Add<Camera>("Camera");
     r.Add<Light>("Light");
     r.Add<Model>("Model");
+    r.Add<ParticleSystem>("ParticleSystem");
+    r.Add<Skybox>("Skybox");
+    r.Add<Outline>("Outline");
 }
 
 }  // namespace engine

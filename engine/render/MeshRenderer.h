@@ -40,7 +40,7 @@ class MeshRenderer : public Component {
 // The model's pictures as textures, made once per model and shared by its renderers.
 std::shared_ptr<Texture> ModelTexture(const std::shared_ptr<const ModelData>& model, int image);
 
-// Adds "MeshRenderer", "Camera", "Light" and "Model" to the registry.
+// Adds "MeshRenderer", "Camera", "Light", "Model", "ParticleSystem", "Skybox" and "Outline" to the registry.
 void RegisterRenderComponents();
 
 }  // namespace engine
