@@ -503,9 +503,11 @@ def seasons_template():
     chosen by name with a grey effect, a narration that mutes the card's own sound, and a snowman that
     can be taken away."""
     root = "Seasons"
-    flakes = lambda name, y0, active: {"name": name, "active": active, "children": [
-        shape("Flake%d" % i, "Sphere", [1, 1, 1, 1], (-0.04 + 0.02 * (i % 5), y0 + 0.012 * (i // 5), 0.02 * (i % 3)),
-              [0.004] * 3) for i in range(10)]}
+    # Snow: flakes that fall onto the card, or that drift about before the viewer when the content is held.
+    flakes = lambda name, y0, speed, gravity, active: {"name": name, "active": active, "position": [0, y0, 0],
+                                                      "components": [{"type": "ParticleSystem", "emissionRate": 12,
+        "main": {"maxParticles": 60, "startLifetime": 4, "startSpeed": speed, "startSize": 0.004,
+                 "startColor": [1, 1, 1, 1], "gravityModifier": gravity}}]}
     tree = lambda name, crown, active: {"name": name, "active": active, "position": [-0.035, 0, 0], "children": [
         shape("Trunk", "Cube", [0.45, 0.3, 0.15, 1], (0, 0.012, 0), (0.006, 0.024, 0.006)),
         shape("Crown", "Sphere", crown, (0, 0.034, 0), (0.026, 0.026, 0.026))]}
@@ -529,7 +531,8 @@ def seasons_template():
                 {"type": "SpinObject", "speed": 20, "up": True, "enableRotate": True}]},
             tree("SummerTree", [0.3, 0.7, 0.3, 1], True),
             tree("WinterTree", [0.92, 0.95, 1.0, 1], False),
-            {"name": "Snow", "children": [flakes("SnowFront", 0.01, False), flakes("SnowDown", 0.06, True)]},
+            {"name": "Snow", "children": [flakes("SnowFront", 0.03, 0.02, 0, False),
+                                           flakes("SnowDown", 0.08, 0.01, 0.002, True)]},
             {"name": "Narration", "components": [{"type": "AudioSource", "playOnAwake": False,
                                                   "clip": "Sounds/narration_en"}]},
             {"name": "Stickers", "components": [{"type": "DestroyPrefab"}], "children": [
