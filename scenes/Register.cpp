@@ -2,12 +2,15 @@
 
 #include "engine/reflect/Registry.h"
 #include "scenes/AnatomyControllers.h"
+#include "scenes/AnimationSwitches.h"
 #include "scenes/AudioSwaps.h"
 #include "scenes/BlockPath.h"
 #include "scenes/ButtonInfoManager.h"
+#include "scenes/ContentSwitches.h"
 #include "scenes/CrossSectionInfo.h"
 #include "scenes/DisplayTitleOnSelection.h"
 #include "scenes/EnableDisableGameobjects.h"
+#include "scenes/FollowObject.h"
 #include "scenes/GridsManager.h"
 #include "scenes/Grids_Robot.h"
 #include "scenes/InfoPanels.h"
@@ -19,6 +22,11 @@
 #include "scenes/Toggles.h"
 #include "scenes/TrackedCardEvents.h"
 #include "scenes/TransformationGrid.h"
+#include "scenes/EllipsePoints.h"
+#include "scenes/ExloderView.h"
+#include "scenes/Explosion.h"
+#include "scenes/RotateSkybox.h"
+#include "scenes/SolarSystemRaycaster.h"
 
 void RegisterSceneComponents() {
     engine::Registry& r = engine::Registry::Instance();
@@ -65,4 +73,21 @@ void RegisterSceneComponents() {
     r.Add<ButtonInfoManager>("ButtonInfoManager");
     r.Add<DisplayTitleOnSelection>("DisplayTitleOnSelection");
     r.Add<ObjectOutlineSelection>("ObjectOutlineSelection");
+    r.Add<InterchangeAudioClip>("InterchangeAudioClip");
+    r.Add<RocketAnimationEvent>("RocketAnimationEvent");
+    r.Add<AnimatorFix>("AnimatorFix");
+    r.Add<actions>("actions");
+    r.Add<ChangeSeasonsPosition>("ChangeSeasonsPosition");
+    r.Add<ChangeShaderEffect>("ChangeShaderEffect");
+    r.Add<ImageSelectionOnClick>("ImageSelectionOnClick");
+    r.Add<DestroyPrefab>("DestroyPrefab");
+    r.Add<TextFollowObject>("TextFollowObject");
+    r.Add<UIComponentFollowObject>("UIComponentFollowObject");
+    r.Add<SmoothUIFollow>("SmoothUIFollow");
+
+    r.Add<SolarSystemRaycaster>("SolarSystemRaycaster");
+    r.Add<EllipsePoints>("EllipsePoints");
+    r.Add<RotateSkybox>("RotateSkybox");
+    r.Add<Explosion>("Explosion");
+    r.Add<ExloderView>("ExloderView");
 }

@@ -605,6 +605,27 @@ def demo_card():
     return m
 
 
+def rocket():
+    """A rocket on its pad: a white body, a red nose and fins, a flame; "Launch" lifts it off and away."""
+    m = Model("Rocket")
+    ship = m.node("Ship", at=(0, 0.0, 0))
+    body = m.mesh(ship)
+    body.tube((0, 0.15, 0), (0, 0.75, 0), 0.12, 0.12, rgb("#eceff1"), sides=12)
+    body.tube((0, 0.75, 0), (0, 1.0, 0), 0.12, 0.01, rgb("#e53935"), sides=12)
+    body.ellipsoid((0, 0.55, 0.115), (0.05, 0.05, 0.01), rgb("#4fc3f7"), rows=5, cols=8)
+    for i in range(3):
+        a = 2 * math.pi * i / 3
+        x, z = math.cos(a), math.sin(a)
+        body.tri((0.1 * x, 0.35, 0.1 * z), (0.24 * x, 0.08, 0.24 * z), (0.1 * x, 0.15, 0.1 * z), rgb("#c62828"))
+        body.tri((0.1 * x, 0.15, 0.1 * z), (0.24 * x, 0.08, 0.24 * z), (0.1 * x, 0.35, 0.1 * z), rgb("#c62828"))
+    flame = m.node("Flame", ship, at=(0, 0.15, 0))
+    m.mesh(flame).tube((0, 0, 0), (0, -0.22, 0), 0.08, 0.01, rgb("#ffb300"), sides=8)
+    m.animate("Launch", 3.0, [(ship, "translation", lambda t: (0, 1.6 * (t / 3.0) ** 2, 0)),
+                              (flame, "scale", lambda t: (1, 1 + 0.4 * abs(wave(t, 0.3, 1)), 1))], keys=31)
+    m.animate("Idle", 2.0, [(flame, "scale", lambda t: (0.2, 0.2, 0.2))], keys=3)
+    return m
+
+
 MODELS = {
     "Tyrannosaurus": lambda: dinosaur("Tyrannosaurus", rgb("#4e7d3a"), rgb("#a9c47f"), "rex"),
     "Triceratops": lambda: dinosaur("Triceratops", rgb("#8d6e4a"), rgb("#d2b48c"), "tri"),
@@ -633,6 +654,7 @@ MODELS = {
     "Stamp": lambda: still("Stamp", draw_stamp),
     "Marker": lambda: still("Marker", draw_marker),
     "DemoCard": demo_card,
+    "Rocket": rocket,
 }
 
 # ---- writing glTF ------------------------------------------------------------------------------------

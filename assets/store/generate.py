@@ -857,13 +857,369 @@ def space_info_template():
     }]}
 
 
+# ---- small card components: the dinosaur/elephant swap, the seasons, the rocket, the body systems ----
+
+def call(target, component, op, arg=None):
+    binding = {"target": target, "component": component, "op": op}
+    if arg is not None:
+        binding["arg"] = arg
+    return binding
+
+
+def action_button(name, text, term, bindings, active=True, icon=None):
+    children = [label("Label", text, term)]
+    if icon:
+        children.append({"name": "Icon", "components": [{"type": "Image", "sprite": icon}]})
+    return {"name": name, "active": active, "components": [
+        {"type": "Image"}, {"type": "Button", "interactable": True, "onClick": bindings}], "children": children}
+
+
+def floating(obj):
+    """A text that stands over the camera picture rather than on a control: drawn white."""
+    obj["components"][0]["color"] = [1, 1, 1, 1]
+    return obj
+
+
+def shape(name, kind, colour, position=(0, 0, 0), scale=(1, 1, 1), active=True, components=()):
+    return {"name": name, "active": active, "position": list(position), "scale": list(scale),
+            "components": [{"type": "MeshRenderer", "shape": kind, "color": colour}] + list(components)}
+
+
+def view(name, view_name, text, term):
+    # Below the AR scene's top buttons, clear of the model and of the card's controls.
+    return {"name": name, "components": [
+        {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+         "anchoredPosition": [0, -360], "sizeDelta": [640, 70]},
+        {"type": "View", "viewName": view_name, "startHidden": True}],
+            "children": [label("Text", text, term)]}
+
+
+def states(names, length=1.0):
+    return {"type": "Animator", "states": names, "stateLengths": {s: length for s in names}}
+
+
+def dino_swap_template():
+    """The dinosaur and the elephant, swapped by a button whose icon shows the other one; the dinosaur
+    roars and closes its mouth in turn; a sound button that mutes the card's own sound while it plays;
+    an options panel that slides open with a facts toggle; a name tag that stays over the animals."""
+    root = "DinoSwap"
+    model = lambda name: {"name": "Model", "scale": [0.045] * 3,
+                          "components": [{"type": "Model", "address": "qw_demo/%s_model" % name}]}
+    return {"objects": [{
+        "name": root,
+        "components": [
+            {"type": "Canvas"},
+            {"type": "AudioSource", "playOnAwake": False, "clip": "Sounds/chime"},
+            {"type": "InterchangeAudioSource"},
+            {"type": "ChangeSecondaryAudio", "originalClip": "Sounds/chime", "secondaryAudioSource": root},
+            {"type": "InterchangeTrexElephant", "imageHolder": root + "/Controls/Swap/Icon",
+             "trexIcon": "Sprites/icon_trex", "elephantIcon": "Sprites/icon_elephant",
+             "trexAnimator": root + "/Trex", "elephantAnimator": root + "/Elephant",
+             "trexGameObject": root + "/Trex", "elephantGameObject": root + "/Elephant", "isTrex": True},
+            {"type": "CameraPanel", "buttonImage": root + "/Controls/Options/Icon",
+             "settingsClose": "Sprites/arrow_left", "settingsOpen": "Sprites/arrow_right",
+             "settingsPanelAnimation": root + "/OptionsPanel"},
+            {"type": "ToggleGameobject", "go": root + "/Facts"},
+            {"type": "TrackedCardEvents", "onLost": [call(root + "/Trex", "TapPlayAnimation", "Reset")]},
+        ],
+        "children": [
+            {"name": "Trex", "components": [
+                states(["IdleA 0", "Roar", "Quiet"]),
+                {"type": "TapPlayAnimation", "objectAnimation": root + "/Trex",
+                 "forwardAnimationName": "Roar", "reversedAnimationName": "Quiet"}],
+             "children": [model("Tyrannosaurus")]},
+            {"name": "Elephant", "active": False, "components": [states(["idle B"])],
+             "children": [model("Elephant")]},
+            {"name": "Stage", "position": [0, 0.06, 0],
+             "components": [{"type": "UIComponentFollowObject", "iconLabel": root + "/NameTag"}]},
+            dict(floating(label("NameTag", "Long ago and today", "Swap/NameTag")), components=[
+                {"type": "Text", "text": "Long ago and today", "fontSize": 24, "color": [1, 1, 1, 1]},
+                {"type": "Localize", "term": "Swap/NameTag"}, {"type": "RectTransform", "sizeDelta": [320, 40]}]),
+            {"name": "Controls", "components": [{"type": "HorizontalLayoutGroup"}], "children": [
+                action_button("Swap", "Swap", "Swap/Swap", [call(root, "InterchangeTrexElephant", "InterchangeStatus")],
+                              icon="Sprites/icon_elephant"),
+                action_button("Roar", "Roar", "Swap/Roar", [call(root + "/Trex", "TapPlayAnimation", "SetTapStatus")]),
+                action_button("Trumpet", "Trumpet", "Swap/Trumpet",
+                              [call(root, "ChangeSecondaryAudio", "PlayOverwriteAudiosource", "Sounds/low")]),
+                action_button("UsualSound", "Usual sound", "Swap/UsualSound", [call(root, "ChangeSecondaryAudio", "DefaultAudio")]),
+                action_button("Options", "Options", "Swap/Options",
+                              [call(root, "CameraPanel", "OpenPanel"),
+                               call(root + "/OptionsPanel", "ToggleGameobject", "Toggle")], icon="Sprites/arrow_right")]},
+            {"name": "OptionsPanel", "components": [
+                states(["cameraSettings 0", "cameraSettings"], 0.5),
+                {"type": "ToggleGameobject", "go": root + "/OptionsPanel/FactsButton"}], "children": [
+                action_button("FactsButton", "Facts", "Swap/Facts", [call(root, "ToggleGameobject", "Toggle")],
+                              active=False)]},
+            dict(floating(label("Facts", "T-rex lived long ago. Elephants live today.", "Swap/FactsText")), active=False),
+        ],
+    }]}
+
+
+def seasons_template():
+    """The four seasons: the spinning earth, a tree that turns from summer to winter, snow that falls on
+    the card and blows toward the viewer when the content is held before the camera, season pictures
+    chosen by name with a grey effect, a narration that mutes the card's own sound, and a snowman that
+    can be taken away."""
+    root = "Seasons"
+    # Snow: flakes that fall onto the card, or that drift about before the viewer when the content is held.
+    flakes = lambda name, y0, speed, gravity, active: {"name": name, "active": active, "position": [0, y0, 0],
+                                                      "components": [{"type": "ParticleSystem", "emissionRate": 12,
+        "main": {"maxParticles": 60, "startLifetime": 4, "startSpeed": speed, "startSize": 0.004,
+                 "startColor": [1, 1, 1, 1], "gravityModifier": gravity}}]}
+    tree = lambda name, crown, active: {"name": name, "active": active, "position": [-0.035, 0, 0], "children": [
+        shape("Trunk", "Cube", [0.45, 0.3, 0.15, 1], (0, 0.012, 0), (0.006, 0.024, 0.006)),
+        shape("Crown", "Sphere", crown, (0, 0.034, 0), (0.026, 0.026, 0.026))]}
+    picture = root + "/Frame/Picture"
+    return {"objects": [{
+        "name": root,
+        "components": [
+            {"type": "Canvas"},
+            {"type": "ChangeSeasonsPosition", "particleFront": root + "/Snow/SnowFront",
+             "particleDown": root + "/Snow/SnowDown",
+             # the AR scene's holder in front of the camera
+             "heldParentName": "ObjectTarget"},
+            {"type": "InterchangeGameObject", "firstObject": root + "/SummerTree", "secondObject": root + "/WinterTree",
+             "isChange": False},
+            {"type": "InterchangeAudioClip", "narrationAudioSource": root + "/Narration"},
+        ],
+        "children": [
+            {"name": "Earth", "position": [0.035, 0.035, 0], "scale": [0.04] * 3, "components": [
+                {"type": "Model", "address": "qw_demo/Earth_model"},
+                {"type": "SphereCollider", "radius": 0.5},
+                {"type": "SpinObject", "speed": 20, "up": True, "enableRotate": True}]},
+            tree("SummerTree", [0.3, 0.7, 0.3, 1], True),
+            tree("WinterTree", [0.92, 0.95, 1.0, 1], False),
+            {"name": "Snow", "children": [flakes("SnowFront", 0.03, 0.02, 0, False),
+                                           flakes("SnowDown", 0.08, 0.01, 0.002, True)]},
+            {"name": "Narration", "components": [{"type": "AudioSource", "playOnAwake": False,
+                                                  "clip": "Sounds/narration_en"}]},
+            {"name": "Stickers", "components": [{"type": "DestroyPrefab"}], "children": [
+                {"name": "Slot", "children": [{"name": "Sticker", "children": [
+                    {"name": "Snowman", "position": [0, 0, 0.035], "children": [
+                        shape("Body", "Sphere", [1, 1, 1, 1], (0, 0.008, 0), [0.016] * 3),
+                        shape("Head", "Sphere", [1, 1, 1, 1], (0, 0.02, 0), [0.01] * 3),
+                        shape("Nose", "Cube", [1, 0.5, 0.1, 1], (0, 0.02, 0.005), [0.002, 0.002, 0.006])]}]}]}]},
+            {"name": "Frame", "children": [{"name": "Picture", "components": [
+                {"type": "Image", "sprite": "Images/leaf"},
+                {"type": "ImageSelectionOnClick", "imageInfoPlaceholder": picture,
+                 "imageInfoSprite": ["Images/leaf", "Images/apple", "Images/star"],
+                 "originTrandsformScale": [1, 1, 1]},
+                {"type": "ChangeShaderEffect"}]}]},
+            {"name": "Controls", "components": [{"type": "HorizontalLayoutGroup"}], "children": [
+                action_button("Season", "Next season", "Seasons/Next", [call(root, "InterchangeGameObject", "Interchange")]),
+                action_button("Listen", "Listen", "Seasons/Listen", [call(root, "InterchangeAudioClip", "PlayAudioNarration")]),
+                action_button("Leaf", "Autumn", "Seasons/Autumn",
+                              [call(picture, "ImageSelectionOnClick", "ChangeImagePlaceHolder", "leaf")]),
+                action_button("Apple", "Summer", "Seasons/Summer",
+                              [call(picture, "ImageSelectionOnClick", "ChangeImagePlaceHolder", "apple")]),
+                action_button("Grey", "Grey", "Seasons/Grey", [call(picture, "ChangeShaderEffect", "SetEffectOff")]),
+                action_button("Colour", "Colour", "Seasons/Colour", [call(picture, "ChangeShaderEffect", "SetEffectOn"),
+                                                                     call(picture, "ImageSelectionOnClick", "ResetImageTransform")]),
+                action_button("Melt", "Melt the snowman", "Seasons/Melt",
+                              [call(root + "/Stickers", "DestroyPrefab", "DestroyPrefabObject")])]},
+        ],
+    }]}
+
+
+def rocket_template():
+    """A rocket that lifts off whenever it is shown: hidden and shown again, its launch starts over. Its
+    facts button stands at the rocket's foot on screen and its name glides after it."""
+    root = "Rocket"
+    hide = action_button("Hide", "Hide or show", "Rocket/HideShow",
+                         [call(root + "/Controls/Hide", "ToggleGameobject", "Toggle")])
+    hide["components"].append({"type": "ToggleGameobject", "go": root + "/Ship"})
+    return {"objects": [{
+        "name": root,
+        "components": [{"type": "Canvas"}, {"type": "ToggleGameobject", "go": root + "/Facts"}],
+        "children": [
+            {"name": "Ship", "scale": [0.04] * 3, "components": [
+                states(["Launch", "Idle"], 3.0),
+                {"type": "Model", "address": "qw_demo/Rocket_model"},
+                {"type": "RocketAnimationEvent", "anim": root + "/Ship", "animationName": "Launch"},
+                {"type": "TextFollowObject", "info": root + "/Info"}]},
+            action_button("Info", "Facts", "Rocket/Facts", [call(root, "ToggleGameobject", "Toggle")]),
+            dict(floating(label("Facts", "A rocket pushes hot gas down to fly up into space.", "Rocket/FactsText")),
+                 active=False),
+            {"name": "Name", "components": [
+                {"type": "Text", "text": "Rocket", "fontSize": 26, "color": [1, 1, 1, 1]},
+                {"type": "Localize", "term": "Rocket/Name"}, {"type": "RectTransform", "sizeDelta": [240, 40]},
+                {"type": "SmoothUIFollow", "target": root + "/Ship", "mainParent": root + "/Ship",
+                 "offSet": [0, 60, 0], "followSpeed": 5, "scaleMultiplier": 1}]},
+            {"name": "Controls", "components": [{"type": "HorizontalLayoutGroup"}], "children": [hide]},
+        ],
+    }]}
+
+
+def marks(path, names, top):
+    """Blue markers beside a model, one per part, switched by a list (hidden until a label shows them)."""
+    return {"name": path.rsplit("/", 1)[1], "components": [
+        {"type": "EnableDisableGameobjects", "targetObject": [path + "/" + n for n in names]}],
+        "children": [shape(n, "Cube", [0.2, 0.6, 1, 1], (0.025, top - 0.012 * i, 0.01), (0.004, 0.004, 0.004))
+                     for i, n in enumerate(names)]}
+
+
+def body_systems_template():
+    """The lungs, the digestive system, the urinary system and the skeleton on one card, one shown at a
+    time with its name (previous and next), each with its own open, close, zoom and reset buttons."""
+    root = "BodySystems"
+    lungs, gut, urinary, skeleton = (root + "/" + n for n in ("Lungs", "Digestive", "Urinary", "Skeleton"))
+    labels = lambda path, clip="Sounds/chime": {"type": "InterchangeAudioClipLabels", "labelAudioSource": path,
+                                                "defaultAudioClip": clip}
+    audio = {"type": "AudioSource", "playOnAwake": False}
+    controls = lambda children: {"name": "Controls", "components": [{"type": "HorizontalLayoutGroup"}],
+                                 "children": children}
+    lungs_system = {"name": "Lungs", "components": [
+        {"type": "LungController", "mainAudioSource": root, "_lungAnimator": lungs + "/Model",
+         "_interchangeAudioClip": lungs + "/Model", "_enableDisableGameobjects": lungs + "/Marks",
+         "_enableDisableViews": lungs + "/Notes", "lungModel": lungs + "/Model", "_lungsLabel": lungs + "/Label",
+         "_openAnimationButton": lungs + "/Controls/Open", "_closenAnimationButton": lungs + "/Controls/Close"}],
+        "children": [
+            {"name": "Model", "position": [0, 0.03, 0], "components": [
+                states(["Lungs Animation", "LungsExploded", "LungsJoin"]), audio, labels(lungs + "/Model")],
+             "children": [shape("Left", "Sphere", [0.95, 0.55, 0.6, 1], (-0.012, 0, 0), (0.02, 0.032, 0.016)),
+                          shape("Right", "Sphere", [0.95, 0.55, 0.6, 1], (0.012, 0, 0), (0.02, 0.032, 0.016)),
+                          shape("Windpipe", "Cube", [0.9, 0.8, 0.8, 1], (0, 0.022, 0), (0.004, 0.02, 0.004))]},
+            marks(lungs + "/Marks", ["Left", "Right"], 0.03),
+            {"name": "Air", "position": [0, 0.03, 0.01], "components": [
+                {"type": "Animation", "clipName": "idle", "clipLength": 1.0, "playAutomatically": False,
+                 "clips": {"expand": 1.5, "join": 1.5}},
+                {"type": "actions", "anim": lungs + "/Air"}]},
+            view("Label", "LungsLabel", "Air goes in through the windpipe.", "Body/LungsLabel"),
+            {"name": "Notes", "components": [{"type": "EnableDisableViews",
+                                              "targetView": [lungs + "/Notes/Left", lungs + "/Notes/Right"]}],
+             "children": [view("Left", "LungLeft", "The left lung.", "Body/LungLeft"),
+                          view("Right", "LungRight", "The right lung.", "Body/LungRight")]},
+            controls([
+                action_button("Open", "Open lungs", "Body/OpenLungs", [call(lungs, "LungController", "PlayLungAnimation")]),
+                action_button("Close", "Join lungs", "Body/JoinLungs", [call(lungs, "LungController", "StopLungAnimation")],
+                              active=False),
+                action_button("BreatheIn", "Breathe in", "Body/BreatheIn", [call(lungs + "/Air", "actions", "BButt_expand")]),
+                action_button("BreatheOut", "Breathe out", "Body/BreatheOut", [call(lungs + "/Air", "actions", "BButt_join")]),
+                action_button("Reset", "Reset", "Body/Reset", [call(lungs, "LungController", "ResetAll")])])]}
+    gut_system = {"name": "Digestive", "components": [
+        {"type": "DigestiveController", "_digestiveAnimator": gut + "/Model", "_digestiveTextAnimator": gut + "/Text",
+         "_labelProcess": gut + "/Process", "pathFollower": gut + "/Food", "_interchangeAudioClip": gut + "/Model",
+         "_imageTargetView": gut + "/Info",
+         "_openAnimationButton": gut + "/Controls/Play", "_closenAnimationButton": gut + "/Controls/Stop"}],
+        "children": [
+            {"name": "Model", "position": [0, 0.03, 0], "components": [states(["New State", "Digestive"]), audio,
+                                                                        labels(gut + "/Model")],
+             "children": [shape("Stomach", "Sphere", [0.9, 0.5, 0.45, 1], (0.008, 0.01, 0), (0.022, 0.016, 0.012)),
+                          shape("Gullet", "Cube", [0.9, 0.7, 0.6, 1], (0, 0.03, 0), (0.004, 0.03, 0.004)),
+                          shape("Gut", "Cube", [0.85, 0.6, 0.45, 1], (0, -0.012, 0), (0.03, 0.016, 0.01))]},
+            {"name": "Food", "position": [0, 0.075, 0.01], "components": [
+                {"type": "MeshRenderer", "shape": "Sphere", "color": [0.6, 0.4, 0.2, 1]},
+                {"type": "PathFollower", "points": [[0, 0.075, 0.01], [0, 0.045, 0.01], [0.008, 0.04, 0.01],
+                                                    [0, 0.018, 0.01]], "speed": 0.02}],
+             "scale": [0.006] * 3},
+            {"name": "Text", "components": [states(["New State", "Text Anim"])],
+             "children": [label("Caption", "Food goes down to the stomach.", "Body/DigestiveText")]},
+            {"name": "Process", "components": [states(["DigestionProcessIdle", "DigestionProcess"])]},
+            view("Info", "DigestiveInfo", "The stomach mixes food.", "Body/DigestiveInfo"),
+            controls([
+                action_button("Play", "Play", "Body/Play", [call(gut, "DigestiveController", "PlayAnimation")]),
+                action_button("Stop", "Stop", "Body/Stop", [call(gut, "DigestiveController", "StopAnimation")], active=False),
+                action_button("Process", "Follow the food", "Body/FollowFood", [call(gut, "DigestiveController", "ShowProcess")]),
+                action_button("Reset", "Reset", "Body/Reset", [call(gut, "DigestiveController", "ResetAll")])])]}
+    kidney = lambda name, x: shape(name, "Sphere", [0.6, 0.2, 0.25, 1], (x, 0.03, 0), (0.012, 0.02, 0.01))
+    urinary_system = {"name": "Urinary", "components": [
+        {"type": "UrinarySystemController", "urinarySystemModel": urinary + "/Model",
+         "_urinaryAnimator": urinary + "/Model", "_urinaryTextAnimator": urinary + "/Text",
+         "_interchangeAudioClip": urinary + "/Model", "_urinaryLabel": urinary + "/Label",
+         "_imageTargetView": urinary + "/Info",
+         "_openUrinaryAnimationButton": urinary + "/Controls/Open", "_closeUrinaryAnimationButton": urinary + "/Controls/Close",
+         "kidneyModel": urinary + "/Kidney", "_kidneyLabel": urinary + "/KidneyLabel",
+         "_zoomKidneyView": urinary + "/ZoomKidney", "_enableDisableGameobjectsKidney": urinary + "/KidneyParts",
+         "_openKidneyAnimationButton": urinary + "/ZoomKidney/Expand",
+         "_closeKidneyAnimationButton": urinary + "/ZoomKidney/Join",
+         "_enableDisableGameobjectsNephron": urinary + "/NephronParts"}],
+        "children": [
+            {"name": "Model", "components": [states(["New State", "Urinary Rotate"]), audio, labels(urinary + "/Model")],
+             "children": [kidney("Left", -0.015), kidney("Right", 0.015),
+                          shape("Bladder", "Sphere", [0.95, 0.8, 0.4, 1], (0, 0.005, 0), (0.014, 0.012, 0.012))]},
+            {"name": "Kidney", "active": False, "position": [0, 0.03, 0], "components": [
+                {"type": "MeshRenderer", "shape": "Sphere", "color": [0.6, 0.2, 0.25, 1]},
+                {"type": "Animation", "clipName": "KidneyIdle", "clipLength": 1.0, "playAutomatically": False,
+                 "clips": {"KidneyExpand": 1.0, "KidneyJoin": 1.0}},
+                {"type": "AnimatorFix", "anim": urinary + "/Kidney", "animClip": ["KidneyIdle", "KidneyExpand", "KidneyJoin"]}],
+             "scale": [0.03, 0.045, 0.02],
+             "children": [shape("Cortex", "Sphere", [0.8, 0.35, 0.35, 1], (0, 0, 0.2), (0.7, 0.7, 0.7))]},
+            marks(urinary + "/KidneyParts", ["Cortex", "Medulla"], 0.05),
+            marks(urinary + "/NephronParts", ["Tubule"], 0.05),
+            {"name": "Text", "components": [states(["New State", "Text Anim"])],
+             "children": [label("Caption", "The kidneys clean the blood.", "Body/UrinaryText")]},
+            view("Label", "UrinaryLabel", "Kidneys, ureters and the bladder.", "Body/UrinaryLabel"),
+            view("Info", "UrinaryInfo", "Urine is stored in the bladder.", "Body/UrinaryInfo"),
+            view("KidneyLabel", "KidneyLabel", "The outer part filters the blood.", "Body/KidneyLabel"),
+            {"name": "ZoomKidney", "components": [{"type": "View", "viewName": "ZoomKidney", "startHidden": True}],
+             "children": [
+                action_button("Expand", "Open the kidney", "Body/OpenKidney",
+                              [call(urinary + "/Kidney", "AnimatorFix", "ExpandKidney")]),
+                action_button("Join", "Close the kidney", "Body/CloseKidney",
+                              [call(urinary + "/Kidney", "AnimatorFix", "JoinKidney")]),
+                action_button("Back", "Back", "Body/Back", [call(urinary, "UrinarySystemController", "ZoomOutKidney")])]},
+            controls([
+                action_button("Open", "Open", "Body/Open", [call(urinary, "UrinarySystemController", "OpenUrinarySystem")]),
+                action_button("Close", "Close", "Body/Close", [call(urinary, "UrinarySystemController", "CloseUrinarySystem")],
+                              active=False),
+                action_button("Kidney", "Kidney", "Body/Kidney", [call(urinary, "UrinarySystemController", "ZoomInKidney")]),
+                action_button("Reset", "Reset", "Body/Reset", [call(urinary, "UrinarySystemController", "ResetAll")])])]}
+    bones = [("Skull", (0, 0.06, 0), (0.014, 0.014, 0.014)), ("Ribs", (0, 0.038, 0), (0.02, 0.022, 0.01)),
+             ("Hips", (0, 0.02, 0), (0.018, 0.006, 0.008))]
+    skeleton_system = {"name": "Skeleton", "components": [
+        {"type": "SkeletonController", "_interchangeAudioClip": skeleton + "/Model",
+         "_enableDisableGameobjects": skeleton + "/Marks", "_skeletonLabel": skeleton + "/Label",
+         "_openAnimationButton": skeleton + "/Controls/Open", "_closenAnimationButton": skeleton + "/Controls/Close"}],
+        "children": [
+            {"name": "Model", "components": [audio, labels(skeleton + "/Model")],
+             "children": [shape(n, "Sphere" if n == "Skull" else "Cube", [0.95, 0.93, 0.85, 1], p, s) for n, p, s in bones] +
+                         [shape("Spine", "Cube", [0.9, 0.88, 0.8, 1], (0, 0.035, -0.004), (0.003, 0.05, 0.003))]},
+            marks(skeleton + "/Marks", [n for n, _, _ in bones], 0.06),
+            {"name": "Label", "components": [{"type": "View", "viewName": "SkeletonLabel", "startHidden": True}],
+             "children": [label("Text", "Bones hold the body up.", "Body/SkeletonLabel"),
+                          action_button("NextBone", "Next bone", "Body/NextBone",
+                                        [call(skeleton + "/Marks", "EnableDisableGameobjects", "EnableNextInArray"),
+                                         call(skeleton + "/Model", "InterchangeAudioClipLabels", "ChangeAudioClipAndPlay",
+                                              "Sounds/ding")])]},
+            controls([
+                action_button("Open", "Labels", "Body/Labels", []),
+                action_button("Close", "Close labels", "Body/CloseLabels", [], active=False),
+                action_button("Reset", "Reset", "Body/Reset", [call(skeleton, "SkeletonController", "ResetAll")])])]}
+    systems = [("Lungs", "Body/Lungs", lungs_system), ("Digestive system", "Body/Digestive", gut_system),
+               ("Urinary system", "Body/Urinary", urinary_system), ("Skeleton", "Body/Skeleton", skeleton_system)]
+    return {"objects": [{
+        "name": root,
+        "components": [
+            {"type": "Canvas"}, audio,
+            {"type": "CrossectionObjectSelector", "objectNameText": root + "/Name",
+             "previousButton": root + "/Choose/Previous", "nextButton": root + "/Choose/Next",
+             "crossectionItems": [{"objectName": name, "objectGameObject": root + "/" + system["name"]}
+                                  for name, _, system in systems]},
+            {"type": "TrackedCardEvents", "onLost": [
+                call(lungs, "LungController", "ResetAll"), call(gut, "DigestiveController", "ResetAll"),
+                call(urinary, "UrinarySystemController", "ResetAll"), call(skeleton, "SkeletonController", "ResetAll")]},
+        ],
+        "children": [
+            {"name": "Name", "components": [{"type": "Text", "text": "", "fontSize": 30, "color": [1, 1, 1, 1]}]},
+            {"name": "Choose", "components": [{"type": "HorizontalLayoutGroup"}], "children": [
+                action_button("Previous", "Previous", "Body/Previous", [call(root, "CrossectionObjectSelector", "Previous")]),
+                action_button("Next", "Next", "Body/Next", [call(root, "CrossectionObjectSelector", "Next")])]},
+        ] + [system for _, _, system in systems],
+    }]}
+
+
 # Cards whose content is a learning scene of its own, by series label.
 SCENE_CARDS = {
     "qw_demo": {"RobotGrid": robot_grid_template, "Heart": heart_template,
                 "TransformGrid": transformation_grid_template, "CubeSections": cube_sections_template,
                 "BlockPath": block_path_template, "Planets": planets_template,
-                "ActionPanel": action_panel_template, "SpaceInfo": space_info_template},
+                "ActionPanel": action_panel_template, "SpaceInfo": space_info_template,
+                "DinoSwap": dino_swap_template, "Seasons": seasons_template, "Rocket": rocket_template,
+                "BodySystems": body_systems_template},
 }
+
+# Models the learning-scene cards of a pack place, beyond the pack's own cards.
+SCENE_MODELS = {"qw_demo": ["Tyrannosaurus", "Elephant", "Earth", "Rocket"]}
 
 
 # The element cards of the built-in "ElementCards" pair: (target, element).
@@ -1015,6 +1371,10 @@ def build_packs():
         path = "templates/%s.series.template.json" % label
         entries.append((path, dumps(series_content(label, "%s/Intro" % label if rich else None))))
         assets.append({"address": label, "kind": "template", "bundle": label, "path": path, "labels": [label]})
+        for model in SCENE_MODELS.get(label, []):
+            entries.append(("models/%s.glb" % model, make_models.build(model)))
+            assets.append({"address": "%s/%s_model" % (label, model), "kind": "model", "bundle": label,
+                           "path": "models/%s.glb" % model, "labels": [label]})
         for card, make in SCENE_CARDS.get(label, {}).items():
             path = "templates/%s.template.json" % card
             entries.append((path, dumps(make())))
@@ -1081,7 +1441,8 @@ CARD_PAIRS = {
     "tandrel": ("Tandrel/datasets", [("Tyrannosaurus", 0.1), ("Sun", 0.1), ("Hydrogen", 0.1),
                                      ("RobotGrid", 0.1), ("Heart", 0.1), ("TransformGrid", 0.1),
                                      ("CubeSections", 0.1), ("BlockPath", 0.1), ("Planets", 0.1),
-                                     ("ActionPanel", 0.1), ("SpaceInfo", 0.1)]),
+                                     ("ActionPanel", 0.1), ("SpaceInfo", 0.1), ("DinoSwap", 0.1),
+                                     ("Seasons", 0.1), ("Rocket", 0.1), ("BodySystems", 0.1)]),
     "LandAnimals": ("../streaming/Tracking", [("Lion", 0.1), ("Zebra", 0.1), ("Owl", 0.08)]),
     "ElementCards": ("../streaming/Tracking", [(target, 0.1) for target, _ in ELEMENT_CARDS]),
 }

@@ -5,6 +5,7 @@
 
 #include "engine/anim/AnimClock.h"
 #include "engine/core/SceneObject.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 
@@ -13,13 +14,37 @@ void Animation::Describe(Schema<Animation>& s) {
         .field("clipLength", &Animation::clipLength)
         .field("playAutomatically", &Animation::playAutomatically)
         .field("speed", &Animation::speed)
-        .field("loop", &Animation::loop);
-    s.op("Play", &Animation::Play).op("Stop", &Animation::Stop);
+        .field("loop", &Animation::loop)
+        .field("clips", &Animation::clips);
+    s.op("Play", static_cast<void (Animation::*)()>(&Animation::Play))
+        .op("PlayClip", static_cast<void (Animation::*)(const std::string&)>(&Animation::Play))
+        .op("Stop", &Animation::Stop);
 }
 
 void Animation::Play() {
     playing_ = true;
     time_ = speed < 0 ? std::max(clipLength, 0.0f) : 0.0f;
+}
+
+bool Animation::HasClip(const std::string& name) const {
+    return name == clipName || clips.contains(name);
+}
+
+void Animation::Play(const std::string& name) {
+    if (!HasClip(name)) {
+        Log::Warningf("Animation on {}: no clip \"{}\"", object().Path(), name);
+        return;
+    }
+    if (name != clipName) {
+        // The clip left keeps its length, so that it can be played again by name.
+        if (!clipName.empty()) clips.try_emplace(clipName, clipLength);
+        if (clip) curves.try_emplace(clipName, clip);
+        clipName = name;
+        clipLength = clips[name];
+        auto c = curves.find(name);
+        clip = c != curves.end() ? c->second : nullptr;
+    }
+    Play();
 }
 
 void Animation::Stop() {

@@ -3,6 +3,11 @@
 // phase. With a negative speed Play() starts at the end and the clip runs back to its start; with
 // `loop` it starts over instead of stopping. When `clip` holds curves (a model's animation), each
 // step moves the transforms they name below this object.
+//
+// An animation may hold several named clips (`clips`: name to length); Play(name) makes the named one
+// the current clip (`clipName`, `clipLength`, and its curves from `curves` when a model gave them) and
+// plays it from its start. The clip named by `clipName` at start counts as held too.
+#include <map>
 #include <memory>
 #include <string>
 
@@ -17,6 +22,9 @@ class Animation : public Component {
     static void Describe(Schema<Animation>& s);
 
     void Play();
+    // Plays the named clip from its start; an unknown name is logged and nothing changes.
+    void Play(const std::string& name);
+    bool HasClip(const std::string& name) const;
     void Stop();
     bool isPlaying() const { return playing_; }
     // Seconds into the clip.
@@ -36,6 +44,8 @@ class Animation : public Component {
     float speed = 1.0f;
     bool loop = false;
     std::shared_ptr<const AnimationClip> clip;  // set by code (the Model component), never from files
+    std::map<std::string, float> clips;         // further clips by name, with their lengths in seconds
+    std::map<std::string, std::shared_ptr<const AnimationClip>, std::less<>> curves;  // by clip; set by code
 
   private:
     ClipBinding binding_;

@@ -39,11 +39,21 @@ void Input::BeginFrame() {
     if (!multiTouchEnabled && touches_.size() > 1) touches_.resize(1);
 
     pointerWasDown_ = pointerDown_;
+    pointerMoved_ = {0, 0};
     if (hasQueuedPointer_) {
+        pointerMoved_ = queuedPointer_ - pointer_;
         pointer_ = queuedPointer_;
         pointerDown_ = queuedPointerDown_;
         hasQueuedPointer_ = false;
     }
+    if (pointerMoved_ == Vec2{0, 0} && !touches_.empty() && touches_[0].phase == TouchPhase::Moved)
+        pointerMoved_ = touches_[0].deltaPosition;
+}
+
+float Input::GetAxis(std::string_view name) const {
+    if (name == "Mouse X") return pointerMoved_.x * kPointerAxisSensitivity;
+    if (name == "Mouse Y") return -pointerMoved_.y * kPointerAxisSensitivity;
+    return 0;
 }
 
 }  // namespace engine

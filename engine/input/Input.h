@@ -56,6 +56,11 @@ public:
     bool GetMouseButton() const { return pointerDown_; }
     bool GetMouseButtonDown() const { return pointerDown_ && !pointerWasDown_; }
     bool GetMouseButtonUp() const { return !pointerDown_ && pointerWasDown_; }
+    // The pointer-movement axes "Mouse X" and "Mouse Y": this frame's movement of the pointer, or of the
+    // first touch when the pointer did not move (a finger is the pointer on a phone), in screen pixels
+    // x 0.1, with y counting up. Any other name reads 0.
+    float GetAxis(std::string_view name) const;
+    static constexpr float kPointerAxisSensitivity = 0.1f;
 
     bool multiTouchEnabled = false;
 
@@ -69,6 +74,7 @@ private:
     std::string queuedText_, text_;
     bool hasQueuedTouches_ = false;
     Vec2 queuedPointer_{0, 0}, pointer_{0, 0};
+    Vec2 pointerMoved_{0, 0};  // pixels this frame, y down
     bool queuedPointerDown_ = false, pointerDown_ = false, pointerWasDown_ = false, hasQueuedPointer_ = false;
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 // A camera: where the scene is seen from and how it reaches the screen. Perspective projection with a
 // vertical field of view, near and far planes, a culling mask with one bit per layer, what is cleared
-// before drawing (colour and depth, the sky, depth only, or nothing), a depth that orders cameras (lower draws
-// first), and a viewport as a share of the screen. A background texture, when set, fills the viewport
+// before drawing (colour and depth, the sky, depth only, or nothing), a depth that orders cameras (lower
+// draws first), and a viewport as a share of the screen. A background texture, when set, fills the viewport
 // before anything else is drawn, cropped to keep its aspect (the AR camera's camera image).
 //
 // Screen points are pixels with the origin at the top left and y down, as touches and the UI have them.

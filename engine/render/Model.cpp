@@ -99,6 +99,11 @@ void Model::Place(std::shared_ptr<const ModelData> model) {
         animation = object().AddComponent<Animation>();
         animation->loop = loop;
     }
+    for (auto& [name, length] : animation->clips)
+        if (auto c = named(name)) {
+            animation->curves[name] = c;
+            length = c->length;
+        }
     animation->clipName = wanted->name;
     animation->clipLength = wanted->length;
     animation->clip = wanted;

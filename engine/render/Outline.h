@@ -1,8 +1,8 @@
 #pragma once
 // An outline around the meshes of its object: every enabled MeshRenderer on the same object is drawn
 // with a rim `outlineWidth` pixels wide in `outlineColor`, over the scene around the mesh's silhouette.
-// A width of 0 or a colour with alpha 0 draws nothing. `needsUpdate` asks for the outline to be
-// rebuilt after its renderers' meshes changed; the renderer clears it when it has done so.
+// A width of 0 or a colour with alpha 0 draws nothing. The rim is drawn afresh each frame from the
+// meshes as they are, so `needsUpdate` (the flag that asks for a rebuild after a change) is only kept.
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 #include "engine/reflect/Schema.h"

@@ -33,6 +33,16 @@ struct DrawItem {
     bool blend = false;
     bool doubleSided = false;
     float distance = 0;  // from the camera, for drawing blended items back to front
+    // An outline component's rim around this item's silhouette, in pixels (0: none).
+    float outlineWidth = 0;
+    Color outlineColor{0, 0, 0, 0};
+};
+
+// One particle as a camera-facing square, in world space.
+struct ParticleQuad {
+    Vec3 position{0, 0, 0};
+    float size = 0;  // the square's side in world units
+    Color color;
 };
 
 // One camera's share of the frame.
@@ -44,8 +54,14 @@ struct CameraPass {
     CameraClearFlags clear = CameraClearFlags::SolidColor;
     Color clearColor;
     const Texture* background = nullptr;  // fills the viewport, cropped to keep its aspect
-    std::uint32_t firstItem = 0;          // into RenderFrame::items: opaque first, then blended
+    // Clear flags Skybox: the sky's panorama (none: a gradient of its tint), seen through the view's
+    // rotation. A camera without a sky clears to its colour instead.
+    const Texture* sky = nullptr;
+    Color skyTint{1, 1, 1, 1};
+    std::uint32_t firstItem = 0;  // into RenderFrame::items: opaque first, then blended
     std::uint32_t itemCount = 0;
+    std::uint32_t firstParticle = 0;  // into RenderFrame::particles, drawn after the items
+    std::uint32_t particleCount = 0;
 };
 
 struct RenderFrame {
@@ -53,6 +69,7 @@ struct RenderFrame {
     int height = 0;
     std::vector<CameraPass> passes;  // in drawing order
     std::vector<DrawItem> items;
+    std::vector<ParticleQuad> particles;
     Vec3 lightDirection{0.3f, -0.8f, 0.5f};  // where the light shines to, unit length
     Color lightColor{1, 1, 1, 1};
     Color ambient{0.35f, 0.35f, 0.4f, 1};
@@ -61,6 +78,7 @@ struct RenderFrame {
     void Clear() {
         passes.clear();
         items.clear();
+        particles.clear();
         ui = nullptr;
     }
 };

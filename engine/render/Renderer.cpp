@@ -10,6 +10,9 @@
 #include "engine/log/Log.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Outline.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Skybox.h"
 
 namespace engine {
 
@@ -82,6 +85,7 @@ void Renderer::Collect() {
     frame_.height = engine_.screen().height;
     cameras_.clear();
     renderers_.clear();
+    particleSystems_.clear();
     light_ = nullptr;
     engine_.ForEachObject(
         [this](SceneObject& o) {
@@ -91,6 +95,8 @@ void Renderer::Collect() {
                 if (!component->enabled()) continue;
                 if (auto* r = dynamic_cast<MeshRenderer*>(component))
                     renderers_.push_back(r);
+                else if (auto* ps = dynamic_cast<ParticleSystem*>(component))
+                    particleSystems_.push_back(ps);
                 else if (auto* cam = dynamic_cast<Camera*>(component))
                     cameras_.push_back(cam);
                 else if (auto* l = dynamic_cast<Light*>(component))
@@ -127,6 +133,15 @@ void Renderer::CollectCamera(Camera& camera) {
     pass.clear = camera.clearFlags;
     pass.clearColor = camera.backgroundColor;
     pass.background = camera.backgroundTexture.get();
+    if (pass.clear == CameraClearFlags::Skybox) {
+        const Skybox* sky = camera.object().GetComponent<Skybox>();
+        if (sky && sky->enabled() && sky->material) {
+            pass.sky = sky->material->mainTexture.get();
+            pass.skyTint = sky->material->color;
+        } else {
+            pass.clear = CameraClearFlags::SolidColor;
+        }
+    }
     if (pass.viewport.width <= 0 || pass.viewport.height <= 0) return;
     pass.firstItem = std::uint32_t(frame_.items.size());
 
@@ -148,13 +163,23 @@ void Renderer::CollectCamera(Camera& camera) {
         const glm::mat3 linear(world);
         const float det = glm::determinant(linear);
         glm::mat3 normalWorld = std::abs(det) > 1e-12f ? glm::transpose(glm::inverse(linear)) : linear;
-        for (int i = 0; i < int(mesh.primitives.size()); ++i) {
+        const Outline* outline = o.GetComponent<Outline>();
+        if (outline && (!outline->enabled() || outline->outlineWidth <= 0 || outline->outlineColor.a <= 0))
+            outline = nullptr;
+        const int primitives = int(mesh.primitives.size());
+        const int draws = std::max(primitives, int(r->materials.size()));
+        for (int k = 0; k < draws; ++k) {
+            const int i = std::min(k, primitives - 1);  // extra materials draw the last primitive again
             if (mesh.primitives[i].indices.empty()) continue;
-            const Material& m = *r->materials[std::min<std::size_t>(i, r->materials.size() - 1)];
+            const Material& m = *r->materials[std::min<std::size_t>(k, r->materials.size() - 1)];
             DrawItem item;
             item.model = &model;
             item.mesh = r->mesh;
             item.primitive = i;
+            if (outline) {
+                item.outlineWidth = outline->outlineWidth;
+                item.outlineColor = outline->outlineColor;
+            }
             item.world = world;
             item.normalWorld = normalWorld;
             item.color = Multiply(m.color, r->color);
@@ -178,6 +203,23 @@ void Renderer::CollectCamera(Camera& camera) {
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
     frame_.items.insert(frame_.items.end(), blended_.begin(), blended_.end());
     pass.itemCount = std::uint32_t(frame_.items.size()) - pass.firstItem;
+
+    pass.firstParticle = std::uint32_t(frame_.particles.size());
+    for (ParticleSystem* ps : particleSystems_) {
+        if (!camera.SeesLayer(ps->object().layer())) continue;
+        const bool local = ps->main.simulationSpace == ParticleSimulationSpace::Local;
+        const Vec3 scale = glm::abs(ps->transform().lossyScale());
+        const float grow = local ? std::max({scale.x, scale.y, scale.z}) : 1.0f;
+        const Transform& t = ps->transform();
+        const glm::mat4 toWorld = local ? glm::translate(glm::mat4(1), t.position()) *
+                                              glm::mat4_cast(t.rotation()) *
+                                              glm::scale(glm::mat4(1), t.lossyScale())
+                                        : glm::mat4(1);
+        for (const Particle& p : ps->particles())
+            frame_.particles.push_back(
+                {Vec3(toWorld * glm::vec4(p.position, 1)), p.startSize * grow, p.startColor});
+    }
+    pass.particleCount = std::uint32_t(frame_.particles.size()) - pass.firstParticle;
     frame_.passes.push_back(pass);
 }
 

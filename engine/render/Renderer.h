@@ -8,7 +8,9 @@
 //
 // Cameras draw in the order of their depth (scene order among equals), each one only the renderers on
 // the layers of its culling mask, opaque ones first and blended ones back to front. The UI draw list
-// is painted last, over everything, at the screen's size. Without a backend the frame is still
+// is painted last, over everything, at the screen's size. A renderer with more materials than its mesh
+// has primitives draws its last primitive again with each extra material, over the first (a highlight
+// or an overlay). Particles are drawn after a camera's meshes, blended. Without a backend the frame is still
 // collected (tests read it), and a capture fails.
 //
 // A steady frame allocates nothing: every list keeps its capacity from the frames before.
@@ -24,6 +26,7 @@ namespace engine {
 class Engine;
 class Light;
 class MeshRenderer;
+class ParticleSystem;
 
 class Renderer {
   public:
@@ -63,6 +66,7 @@ class Renderer {
     UiDrawList ui_;
     std::vector<Camera*> cameras_;
     std::vector<MeshRenderer*> renderers_;
+    std::vector<ParticleSystem*> particleSystems_;
     std::vector<DrawItem> blended_;
     Light* light_ = nullptr;
     std::vector<CaptureDone> captures_, capturing_;

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -122,6 +123,61 @@ unsigned Link(const char* vertex, const char* fragment, std::string& error) {
     return program;
 }
 
+// The sky behind everything: a full-viewport triangle whose pixels look up a panorama by direction.
+constexpr const char* kSkyVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+out vec2 vNdc;
+void main() {
+    vNdc = aPosition;
+    gl_Position = vec4(aPosition, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;  // of the view's rotation alone
+uniform vec4 uTint;
+uniform int uTextured;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 d = normalize(far.xyz / far.w);
+    if (uTextured != 0) {
+        float u = atan(d.x, d.z) / 6.28318530718 + 0.5;
+        float v = acos(clamp(d.y, -1.0, 1.0)) / 3.14159265359;
+        fragColor = vec4(texture(uTexture, vec2(u, v)).rgb * uTint.rgb, 1.0);
+    } else {
+        fragColor = vec4(mix(uTint.rgb, uTint.rgb * 0.35, clamp(d.y, 0.0, 1.0)), 1.0);
+    }
+}
+)";
+
+// An outline: the mesh again, each vertex pushed out from the object's centre by a number of pixels on
+// the screen, drawn only where the mesh itself is not (the stencil).
+constexpr const char* kOutlineVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uWorld;
+uniform mat4 uViewProjection;
+uniform vec2 uViewport;
+uniform float uWidth;
+void main() {
+    vec4 clip = uViewProjection * (uWorld * vec4(aPosition, 1.0));
+    vec4 centre = uViewProjection * (uWorld * vec4(0.0, 0.0, 0.0, 1.0));
+    vec2 out2 = clip.xy / clip.w - centre.xy / max(centre.w, 1e-6);
+    float len = length(out2 * uViewport);
+    vec2 dir = len > 1e-4 ? out2 * uViewport / len : vec2(0.0);
+    clip.xy += dir * uWidth * 2.0 / uViewport * clip.w;
+    gl_Position = clip;
+}
+)";
+
+constexpr const char* kOutlineFragment = R"(#version 330 core
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = uColor; }
+)";
+
 void SetViewport(const engine::UiRect& r, int screenHeight) {
     // GL counts rows from the bottom.
     int x = int(r.x + 0.5f), w = int(r.width + 0.5f), h = int(r.height + 0.5f);
@@ -156,6 +212,64 @@ bool GlBackend::Init(std::string& error) {
              u(meshProgram_, "uLightDirection"), u(meshProgram_, "uLightColor"),
              u(meshProgram_, "uAmbient"),        u(meshProgram_, "uTexture")};
     flat_ = {u(flatProgram_, "uScreen"), u(flatProgram_, "uTexture")};
+    skyProgram_ = Link(kSkyVertex, kSkyFragment, error);
+    if (!skyProgram_) return false;
+    sky_ = {u(skyProgram_, "uInverseViewProjection"), u(skyProgram_, "uTint"), u(skyProgram_, "uTextured"),
+            u(skyProgram_, "uTexture")};
+    outlineProgram_ = Link(kOutlineVertex, kOutlineFragment, error);
+    if (!outlineProgram_) return false;
+    outline_ = {u(outlineProgram_, "uWorld"), u(outlineProgram_, "uViewProjection"),
+                u(outlineProgram_, "uViewport"), u(outlineProgram_, "uWidth"), u(outlineProgram_, "uColor")};
+
+    // The sky's triangle covers the whole viewport.
+    const float skyTriangle[6] = {-1, -1, 3, -1, -1, 3};
+    glGenVertexArrays(1, &skyVao_);
+    glGenBuffers(1, &skyVbo_);
+    glBindVertexArray(skyVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof skyTriangle, skyTriangle, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+
+    // Particles: camera-facing squares in the mesh shader's vertex layout, streamed each frame.
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleVbo_);
+    glGenBuffers(1, &particleIbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIbo_);
+    {
+        constexpr GLsizei stride = 12 * sizeof(float);
+        const int sizes[4] = {3, 3, 2, 4};
+        std::size_t offset = 0;
+        for (int a = 0; a < 4; ++a) {
+            glEnableVertexAttribArray(GLuint(a));
+            glVertexAttribPointer(GLuint(a), sizes[a], GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offset));
+            offset += std::size_t(sizes[a]) * sizeof(float);
+        }
+    }
+    glBindVertexArray(0);
+    {
+        // A soft round dot, so a particle is a star rather than a square.
+        constexpr int n = 32;
+        std::vector<std::uint8_t> dot(n * n * 4);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+                float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+                std::uint8_t* p = dot.data() + (y * n + x) * 4;
+                p[0] = p[1] = p[2] = 255;
+                p[3] = std::uint8_t(std::min(1.0f, a * 2.0f) * 255 + 0.5f);
+            }
+        glGenTextures(1, &dot_);
+        glBindTexture(GL_TEXTURE_2D, dot_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, dot.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
 
     glGenVertexArrays(1, &uiVao_);
     glGenBuffers(1, &uiVbo_);
@@ -195,6 +309,14 @@ GlBackend::~GlBackend() {
     }
     for (auto& [id, t] : textures_) glDeleteTextures(1, &t.name);
     if (white_) glDeleteTextures(1, &white_);
+    if (dot_) glDeleteTextures(1, &dot_);
+    if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+    if (skyVbo_) glDeleteBuffers(1, &skyVbo_);
+    if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
+    if (particleVbo_) glDeleteBuffers(1, &particleVbo_);
+    if (particleIbo_) glDeleteBuffers(1, &particleIbo_);
+    if (skyProgram_) glDeleteProgram(skyProgram_);
+    if (outlineProgram_) glDeleteProgram(outlineProgram_);
     if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
     if (uiVbo_) glDeleteBuffers(1, &uiVbo_);
     if (uiIbo_) glDeleteBuffers(1, &uiIbo_);
@@ -217,10 +339,10 @@ void GlBackend::EnsureTarget(int width, int height) {
     glBindRenderbuffer(GL_RENDERBUFFER, colour_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         engine::Log::Errorf("Renderer: the {}x{} screen picture cannot be made", width, height);
 }
@@ -332,16 +454,21 @@ void GlBackend::Draw(const engine::RenderFrame& frame) {
 
 void GlBackend::DrawPass(const engine::RenderFrame& frame, const engine::CameraPass& pass) {
     SetViewport(pass.viewport, height_);
+    glStencilMask(0xFF);
     if (pass.clear == engine::CameraClearFlags::SolidColor) {
         glClearColor(pass.clearColor.r, pass.clearColor.g, pass.clearColor.b, pass.clearColor.a);
         glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else if (pass.clear == engine::CameraClearFlags::Depth) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    } else if (pass.clear == engine::CameraClearFlags::Depth ||
+               pass.clear == engine::CameraClearFlags::Skybox) {
         glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    } else {
+        glClear(GL_STENCIL_BUFFER_BIT);
     }
     if (pass.background) DrawBackground(pass);
-    if (pass.itemCount == 0) return;
+    if (pass.clear == engine::CameraClearFlags::Skybox) DrawSky(pass);
+    if (pass.itemCount == 0 && pass.particleCount == 0) return;
 
     glUseProgram(meshProgram_);
     glm::mat4 viewProjection = pass.projection * pass.view;
@@ -358,6 +485,12 @@ void GlBackend::DrawPass(const engine::RenderFrame& frame, const engine::CameraP
     bool blending = false;
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+    // Outlined items mark their pixels in the stencil, so that their rim is drawn around them only.
+    bool outlined = false;
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glStencilMask(0x00);
     for (std::uint32_t i = pass.firstItem; i < pass.firstItem + pass.itemCount && i < frame.items.size();
          ++i) {
         const engine::DrawItem& item = frame.items[i];
@@ -388,13 +521,121 @@ void GlBackend::DrawPass(const engine::RenderFrame& frame, const engine::CameraP
         glUniform1i(mesh_.lit, item.lit ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, TextureFor(item.texture));
         glBindVertexArray(m->vao);
+        const bool rim = item.outlineWidth > 0 && item.outlineColor.a > 0;
+        outlined = outlined || rim;
+        glStencilMask(rim ? 0xFF : 0x00);
         glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
         ++drawCalls_;
     }
+    glStencilMask(0x00);
+    if (outlined) DrawOutlines(frame, pass, viewProjection);
+    glDisable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    if (pass.particleCount) DrawParticles(frame, pass, viewProjection);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+}
+
+void GlBackend::DrawSky(const engine::CameraPass& pass) {
+    glm::mat4 rotation = glm::mat4(glm::mat3(pass.view));
+    glm::mat4 inverse = glm::inverse(pass.projection * rotation);
+    glUseProgram(skyProgram_);
+    glUniformMatrix4fv(sky_.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform4f(sky_.tint, pass.skyTint.r, pass.skyTint.g, pass.skyTint.b, pass.skyTint.a);
+    glUniform1i(sky_.textured, pass.sky ? 1 : 0);
+    glUniform1i(sky_.texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, TextureFor(pass.sky));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    ++drawCalls_;
+}
+
+void GlBackend::DrawOutlines(const engine::RenderFrame& frame, const engine::CameraPass& pass,
+                             const glm::mat4& viewProjection) {
+    glUseProgram(outlineProgram_);
+    glUniformMatrix4fv(outline_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform2f(outline_.viewport, std::max(pass.viewport.width, 1.0f), std::max(pass.viewport.height, 1.0f));
+    glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (std::uint32_t i = pass.firstItem; i < pass.firstItem + pass.itemCount && i < frame.items.size();
+         ++i) {
+        const engine::DrawItem& item = frame.items[i];
+        if (item.outlineWidth <= 0 || item.outlineColor.a <= 0 || !item.model || !*item.model) continue;
+        const GpuMesh* m = MeshFor(item);
+        if (!m || m->indexCount == 0) continue;
+        glUniformMatrix4fv(outline_.world, 1, GL_FALSE, glm::value_ptr(item.world));
+        glUniform1f(outline_.width, item.outlineWidth);
+        glUniform4f(outline_.color, item.outlineColor.r, item.outlineColor.g, item.outlineColor.b,
+                    item.outlineColor.a);
+        glBindVertexArray(m->vao);
+        glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls_;
+    }
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void GlBackend::DrawParticles(const engine::RenderFrame& frame, const engine::CameraPass& pass,
+                              const glm::mat4& viewProjection) {
+    // The camera's right and up axes in world space: the rows of the view's rotation.
+    const glm::mat3 r = glm::mat3(pass.view);
+    const engine::Vec3 right{r[0][0], r[1][0], r[2][0]}, up{r[0][1], r[1][1], r[2][1]};
+    const std::uint32_t end = std::min<std::uint32_t>(pass.firstParticle + pass.particleCount,
+                                                      std::uint32_t(frame.particles.size()));
+    staging_.clear();
+    particleIndices_.clear();
+    for (std::uint32_t i = pass.firstParticle; i < end; ++i) {
+        const engine::ParticleQuad& q = frame.particles[i];
+        const engine::Vec3 dx = right * (q.size * 0.5f), dy = up * (q.size * 0.5f);
+        const engine::Vec3 corners[4] = {q.position - dx + dy, q.position + dx + dy, q.position + dx - dy,
+                                         q.position - dx - dy};
+        const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const std::uint32_t base = std::uint32_t(staging_.size() / 12);
+        for (int c = 0; c < 4; ++c) {
+            const float v[12] = {corners[c].x, corners[c].y, corners[c].z, 0,         0,         -1,
+                                 uvs[c][0],    uvs[c][1],    q.color.r,    q.color.g, q.color.b, q.color.a};
+            staging_.insert(staging_.end(), v, v + 12);
+        }
+        const std::uint32_t quad[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+        particleIndices_.insert(particleIndices_.end(), quad, quad + 6);
+    }
+    if (particleIndices_.empty()) return;
+    glUseProgram(meshProgram_);
+    glUniformMatrix4fv(mesh_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    const glm::mat4 identity(1);
+    const glm::mat3 identity3(1);
+    glUniformMatrix4fv(mesh_.world, 1, GL_FALSE, glm::value_ptr(identity));
+    glUniformMatrix3fv(mesh_.normalWorld, 1, GL_FALSE, glm::value_ptr(identity3));
+    glUniform4f(mesh_.color, 1, 1, 1, 1);
+    glUniform3f(mesh_.emission, 0, 0, 0);
+    glUniform1i(mesh_.lit, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, dot_);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(staging_.size() * sizeof(float)), staging_.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(particleIndices_.size() * 4), particleIndices_.data(),
+                 GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, GLsizei(particleIndices_.size()), GL_UNSIGNED_INT, nullptr);
+    ++drawCalls_;
     glDepthMask(GL_TRUE);
 }
 

@@ -5,8 +5,10 @@
 //
 // Meshes are uploaded once per model, mesh and primitive; textures once per id and again when their
 // version changes; what no frame used for a few seconds is dropped. One shader draws the meshes (lit or
-// unlit, textured, with an emission colour), one the camera backgrounds and the UI (one draw call per
-// UI command, with a scissor for its clip).
+// unlit, textured, with an emission colour) and the particles (camera-facing squares with a round dot,
+// one draw call per camera), one the camera backgrounds and the UI (one draw call per UI command, with
+// a scissor for its clip), one the sky (a panorama looked up by direction), and one the outlines (the
+// mesh pushed out by a number of pixels, kept off the mesh itself by the stencil).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,6 +68,11 @@ class GlBackend : public engine::RenderBackend {
     unsigned TextureFor(const engine::Texture* texture);
     void DrawPass(const engine::RenderFrame& frame, const engine::CameraPass& pass);
     void DrawBackground(const engine::CameraPass& pass);
+    void DrawSky(const engine::CameraPass& pass);
+    void DrawOutlines(const engine::RenderFrame& frame, const engine::CameraPass& pass,
+                      const glm::mat4& viewProjection);
+    void DrawParticles(const engine::RenderFrame& frame, const engine::CameraPass& pass,
+                       const glm::mat4& viewProjection);
     void DrawUi(const engine::RenderFrame& frame);
     void DropUnused();
 
@@ -74,7 +81,17 @@ class GlBackend : public engine::RenderBackend {
     int width_ = 0, height_ = 0;
     bool drewAFrame_ = false;
 
-    unsigned meshProgram_ = 0, flatProgram_ = 0;
+    unsigned meshProgram_ = 0, flatProgram_ = 0, skyProgram_ = 0, outlineProgram_ = 0;
+    struct {
+        int inverseViewProjection, tint, textured, texture;
+    } sky_{};
+    struct {
+        int world, viewProjection, viewport, width, color;
+    } outline_{};
+    unsigned skyVao_ = 0, skyVbo_ = 0;
+    unsigned particleVao_ = 0, particleVbo_ = 0, particleIbo_ = 0;
+    std::vector<std::uint32_t> particleIndices_;
+    unsigned dot_ = 0;  // the particles' round dot
     struct {
         int world, viewProjection, normalWorld, color, emission, lit, lightDirection, lightColor, ambient,
             texture;

@@ -11,6 +11,7 @@
 #include "app/InternetChecker.h"
 #include "app/OpenOtherApp.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/Ports.h"
 
 namespace apptest {
 namespace {
@@ -19,21 +20,7 @@ using nlohmann::json;
 using platform::ConnectionKind;
 using Status = platform::ReachabilityVerifier::Status;
 
-// A port on 127.0.0.1 that nothing listens on: bound once to learn a free number, then released.
-int ClosedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    int port = -1;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    if (fd >= 0) ::close(fd);
-    return port;
-}
+using testsupport::ClosedPort;
 
 class InternetCheckerTest : public AppTest {
   protected:

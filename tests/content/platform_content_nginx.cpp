@@ -22,7 +22,7 @@ class ContentNginx : public ContentTest {};
 TEST_F(ContentNginx, ServingTheStoreFolderItServesTheClientsToo) {
     if (FindNginx().empty()) GTEST_SKIP() << "nginx is not installed (scripts/install-deps installs it)";
     server.Stop();  // nginx is the only server here
-    int port = platform::testing::ClosedPort();
+    int port = platform::testing::FreeLoopbackPort();
     Nginx nginx;
     ASSERT_TRUE(nginx.Start(dir / "nginx", storeRoot, port, "/packs/catalog.json"))
         << "nginx did not start; see " << (dir / "nginx" / "logs" / "error.log");

@@ -11,23 +11,12 @@
 #include "content/DownloadManager.h"
 #include "content/WebManager.h"
 #include "tests/content/ContentAppFixture.h"
+#include "tests/support/Ports.h"
 
 namespace contentapp {
 namespace {
 
-int ClosedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    int port = -1;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    if (fd >= 0) ::close(fd);
-    return port;
-}
+using testsupport::ClosedPort;
 
 struct Received {
     std::string method, contentType, contentLength, body;

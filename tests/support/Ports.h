@@ -1,6 +1,7 @@
 #pragma once
-// A loopback port that nothing listens on: bound once at the kernel's choice, then released. For servers a
-// test or benchmark starts itself, and for addresses that must refuse connections.
+// Loopback ports. `FreeLoopbackPort` is bound once at the kernel's choice, then released: for servers a
+// test or benchmark starts itself. `ClosedPort` stays bound (never listening) for the rest of the process,
+// so connecting to it is refused and no server of a test running beside it can take the number.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -18,6 +19,21 @@ inline int FreeLoopbackPort() {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
     ::close(fd);
     return ntohs(address.sin_port);
+}
+
+inline int ClosedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return FreeLoopbackPort();
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        ::close(fd);
+        return FreeLoopbackPort();
+    }
+    return ntohs(address.sin_port);  // the socket is kept open on purpose
 }
 
 }  // namespace testsupport

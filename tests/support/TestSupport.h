@@ -89,8 +89,6 @@ struct EnvVar {
     }
 };
 
-inline int ClosedPort() { return FreeLoopbackPort(); }
-
 // Bounded, so that a hang fails the test instead of stalling it.
 inline bool PollUntil(const std::function<void()>& poll, const std::function<bool()>& done,
                       int rounds = 10000) {

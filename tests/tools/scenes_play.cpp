@@ -69,4 +69,24 @@ TEST_F(ScenesPlay, APlanetMadeByNameShowsItsFactsInTabs) {
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(ScenesPlay, TheSeasonsCardSwapsTreesPicturesAndSnowAndMutesTheCardWhileItNarrates) {
+    auto r = Play("seasons.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(ScenesPlay, TheDinosaurAndTheElephantSwapAndTheOptionsPanelSlides) {
+    auto r = Play("dino-swap.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(ScenesPlay, TheRocketStartsItsLaunchOverWhenShownAgain) {
+    auto r = Play("rocket.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(ScenesPlay, TheBodySystemsAreSteppedThroughAndPlayTheirStages) {
+    auto r = Play("body-systems.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
 }  // namespace

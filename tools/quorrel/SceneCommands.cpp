@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Random.h"
 #include "tools/quorrel/Player.h"
@@ -55,11 +56,16 @@ std::string ExpectState(Player& p, const std::string& rest) {
                 },
                 true);
             auto* animator = found ? found->GetComponent<Animator>() : nullptr;
+            // Without an animator, a single-clip animation's current clip stands for its state.
+            auto* animation = found && !animator ? found->GetComponent<Animation>() : nullptr;
             if (!found)
                 got = "(no object)";
             else if (animator)
                 got = animator->currentState();
-            return animator && animator->currentState() == want;
+            else if (animation)
+                got = animation->clipName;
+            return (animator && animator->currentState() == want) ||
+                   (animation && animation->clipName == want);
         },
         p.expectTimeout);
     return ok ? "" : fmt::format("the animator of '{}' is in {}, not {}", path, got, want);

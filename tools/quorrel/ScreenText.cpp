@@ -27,8 +27,11 @@
 #include "quiz/chemistry/CardQuiz.h"
 #include "recording/RecordingClipsLoader.h"
 #include "recording/RecordingManager.h"
+#include "scenes/AudioSwaps.h"
+#include "scenes/ContentSwitches.h"
 #include "scenes/Grids_Robot.h"
 #include "tools/quorrel/PanelScreenText.h"
+#include "scenes/SpinObject.h"
 
 namespace quorrel {
 namespace {
@@ -244,8 +247,39 @@ void AddGalleryLines(Engine& e, std::vector<ScreenLine>& lines) {
     if (!gallery.lastSaved().empty()) lines.push_back({0, "── Gallery · last saved: " + gallery.lastSaved() + " ──"});
 }
 
+// What the small card components show: how a spinning model stands, whether a narration has the
+// card's sound muted, and which picture a picture frame shows with its effect keywords.
+void AddSmallComponentLines(Engine& e, std::vector<ScreenLine>& lines) {
+    for (auto* spin : e.FindObjectsOfType<SpinObject>()) {
+        const Transform& t = spin->transform();
+        const Vec3 a = t.localEulerAngles() + Vec3{0, 0, 0};  // + 0 turns -0 into 0
+        const Vec3 p = t.localPosition + Vec3{0, 0, 0};
+        lines.push_back(
+            {0, fmt::format("spin: {} turned ({:.0f}°, {:.0f}°, {:.0f}°) at ({:.3f}, {:.3f}, {:.3f})",
+                            spin->object().name(), a.x, a.y, a.z, p.x, p.y, p.z)});
+    }
+    for (auto* swap : e.FindObjectsOfType<InterchangeAudioClip>()) {
+        const AudioSource* card = swap->CardSource();
+        lines.push_back(
+            {0, fmt::format("narration: {} · the card's sound {}", swap->startCount ? "playing" : "stopped",
+                            !card        ? "(none)"
+                            : card->mute ? "muted"
+                                         : "on")});
+    }
+    for (auto* select : e.FindObjectsOfType<ImageSelectionOnClick>()) {
+        const Image* image = select->imageInfoPlaceholder.get();
+        if (!image) continue;
+        std::string keywords;
+        for (auto& k : image->materialKeywords) keywords += " " + k;
+        lines.push_back(
+            {0, fmt::format("picture: {}{}", image->sprite ? SpriteName(*image->sprite) : "(none)",
+                            keywords.empty() ? "" : " ·" + keywords)});
+    }
+}
+
 // The learning scenes' state that their pictures show: the robot's cell, heading and program.
 void AddSceneLines(Engine& e, std::vector<ScreenLine>& lines) {
+    AddSmallComponentLines(e, lines);
     for (auto* robot : e.FindObjectsOfType<Grids_Robot>()) {
         std::string program;
         for (auto& step : robot->steps) program += (program.empty() ? "" : " ") + step;

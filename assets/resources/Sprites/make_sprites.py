@@ -99,6 +99,31 @@ def quiz_wrong(x, y):
         return CLEAR
     on_cross = 8 <= x <= 24 and 8 <= y <= 24 and (abs(x - y) <= 2 or abs(x + y - 32) <= 2)
     return WHITE if on_cross else RED
+def icon_trex(x, y):
+    # The dinosaur's head in profile: a big jaw with teeth, an eye, on a light disc.
+    if not inside_circle(x, y, 32, 32, 30):
+        return CLEAR
+    if inside_circle(x, y, 30, 22, 3):
+        return INK
+    if inside_rect(x, y, 12, 14, 50, 30) or inside_rect(x, y, 12, 34, 46, 42) or inside_rect(x, y, 38, 30, 52, 52):
+        return DINO
+    if inside_rect(x, y, 14, 30, 44, 34) and x % 6 < 3:
+        return WHITE
+    return SKY
+
+
+def icon_elephant(x, y):
+    # The elephant's face: two wide ears, a head and a trunk hanging down.
+    if not inside_circle(x, y, 32, 32, 30):
+        return CLEAR
+    grey = (141, 143, 150, 255)
+    if inside_circle(x, y, 26, 24, 3) or inside_circle(x, y, 38, 24, 3):
+        return INK
+    if inside_circle(x, y, 32, 26, 12) or inside_rect(x, y, 29, 30, 35, 54):
+        return grey
+    if inside_circle(x, y, 15, 26, 10) or inside_circle(x, y, 49, 26, 10):
+        return (170, 172, 180, 255)
+    return GRASS
 
 
 if __name__ == "__main__":
@@ -111,3 +136,5 @@ if __name__ == "__main__":
     write_png("arrow_left", 32, 32, button_arrow(-1))
     write_png("quiz_right", 32, 32, quiz_right)
     write_png("quiz_wrong", 32, 32, quiz_wrong)
+    write_png("icon_trex", 64, 64, icon_trex)
+    write_png("icon_elephant", 64, 64, icon_elephant)
