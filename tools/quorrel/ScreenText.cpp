@@ -24,6 +24,9 @@
 #include "recording/RecordingClipsLoader.h"
 #include "recording/RecordingManager.h"
 #include "scenes/Grids_Robot.h"
+#include "engine/physics/Rigidbody.h"
+#include "scenes/Explosion.h"
+#include "scenes/RotateSkybox.h"
 
 namespace quorrel {
 namespace {
@@ -251,6 +254,34 @@ void AddSceneLines(Engine& e, std::vector<ScreenLine>& lines) {
     }
 }
 
+// The galaxy card's view and sky, and the exploder's pieces (how many have come to rest).
+void AddSkyAndBurstLines(Engine& e, std::vector<ScreenLine>& lines) {
+    for (auto* sky : e.FindObjectsOfType<RotateSkybox>()) {
+        const auto& skies = sky->skyboxes;
+        const int i = sky->currentSkybox;
+        const bool known = i >= 0 && i < int(skies.size()) && skies[i];
+        lines.push_back({0, sky->isARView ? std::string("view: AR")
+                                          : fmt::format("view: galaxy, sky {}", known ? skies[i]->name : "(none)")});
+    }
+    for (auto* burst : e.FindObjectsOfType<Explosion>(true)) {
+        if (burst->object().activeInHierarchy()) {
+            lines.push_back({0, "exploder: whole"});
+            continue;
+        }
+        SceneObject* piece = burst->prefabObject.get();
+        SceneObject* parent = burst->object().parent();
+        if (!piece || !parent) continue;
+        int pieces = 0, resting = 0;
+        for (auto& child : parent->children()) {
+            if (child->name().rfind(piece->name() + " ", 0) != 0) continue;
+            ++pieces;
+            auto* body = child->GetComponent<Rigidbody>();
+            if (body && glm::length(body->velocity) < 0.05f) ++resting;
+        }
+        lines.push_back({0, fmt::format("exploder: {} pieces, {} at rest", pieces, resting)});
+    }
+}
+
 }  // namespace
 
 std::vector<ScreenLine> ScreenText::Render(Engine& e) {
@@ -266,6 +297,7 @@ std::vector<ScreenLine> ScreenText::Render(Engine& e) {
     AddRecordingLines(e, lines);
     AddGalleryLines(e, lines);
     AddSceneLines(e, lines);
+    AddSkyAndBurstLines(e, lines);
     return lines;
 }
 
