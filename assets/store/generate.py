@@ -399,6 +399,24 @@ def cube_sections_template():
     }]}
 
 
+def bottom_controls(children):
+    """A row of buttons at the bottom of the screen, above the scan hint, clear of the card's content."""
+    return {"name": "Controls", "components": [
+        {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0],
+         "anchoredPosition": [0, 270], "sizeDelta": [360, 70]},
+        {"type": "HorizontalLayoutGroup"}], "children": children}
+
+
+def icon_button(name, text, term, target, component, op):
+    """A button with a small icon beside its label; the icon is what the scene's toggles swap."""
+    button = ui_button(name, text, term, target, component, op)
+    button["children"].append({"name": "Icon", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0.5], "anchorMax": [0, 0.5], "pivot": [0, 0.5],
+         "anchoredPosition": [8, 0], "sizeDelta": [36, 36]},
+        {"type": "Image"}]})
+    return button
+
+
 def galaxy_template():
     """The solar system over its card: the planet in the middle of the view is named and sounds once, a
     galaxy of stars turns about the sun, and a button swaps the AR view for the galaxy view, where the
@@ -416,13 +434,16 @@ def galaxy_template():
             {"type": "Canvas"},
             {"type": "SolarSystemRaycaster", "textHit": root + "/Name"},
             {"type": "RotateSkybox", "rotationSpeed": 2, "rotationMovement": [0, 1, 0], "skyboxes": skies,
-             "buttonImage": root + "/Controls/Swap", "galaxyIcon": "Sprites/galaxy_icon",
+             "buttonImage": root + "/Controls/Swap/Icon", "galaxyIcon": "Sprites/galaxy_icon",
              "arViewIcon": "Sprites/arview_icon"},
         ],
         "children": [
-            {"name": "Name", "position": [0, 160, 0], "components": [{"type": "Text", "text": "", "fontSize": 32}]},
-            {"name": "Controls", "position": [0, -190, 0], "components": [{"type": "HorizontalLayoutGroup"}],
-             "children": [ui_button("Swap", "Galaxy or AR view", "Galaxy/Swap", root, "RotateSkybox", "ClickButtonARGalaxy")]},
+            {"name": "Name", "components": [
+                {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+                 "anchoredPosition": [0, -300], "sizeDelta": [360, 50]},
+                {"type": "Text", "text": "", "fontSize": 32}]},
+            bottom_controls([icon_button("Swap", "Galaxy or AR view", "Galaxy/Swap", root, "RotateSkybox",
+                                         "ClickButtonARGalaxy")]),
             {"name": "Planets", "position": [0, 0.02, 0], "children": [
                 {"name": name, "position": [x, 0, 0], "scale": [r * 2] * 3, "components": [
                     {"type": "MeshRenderer", "shape": "Sphere", "color": colour},
@@ -478,7 +499,7 @@ def exploded_view_template():
         "components": [
             {"type": "Canvas"},
             {"type": "ExloderView", "objectAnimation": root + "/Model", "animationName": "Explode",
-             "animationIcon": root + "/Controls/Open", "openAnimation": "Sprites/arrow_right",
+             "animationIcon": root + "/Controls/Open/Icon", "openAnimation": "Sprites/arrow_right",
              "closeAnimation": "Sprites/arrow_left", "labelView": root + "/Labels"},
             {"type": "TrackedCardEvents",
              "onLost": [{"target": root, "component": "ExloderView", "op": "ResetStatus"}]},
@@ -487,11 +508,13 @@ def exploded_view_template():
             {"name": "Model", "scale": [0.04] * 3, "components": [
                 {"type": "Animator", "states": ["Closed", "Explode", "ExplodeReversed"], "defaultState": "Closed"},
                 {"type": "Model", "address": "qw_demo/SoilLayers_model", "loop": False}]},
-            {"name": "Controls", "position": [0, -190, 0], "components": [{"type": "HorizontalLayoutGroup"}],
-             "children": [ui_button("Open", "Open the layers", "ExplodedView/Open", root, "ExloderView",
-                                    "SetCloseStatus")]},
-            {"name": "Labels", "active": False, "position": [0, 150, 0],
-             "components": [{"type": "View", "viewName": "SoilLabels"}, {"type": "VerticalLayoutGroup"}],
+            bottom_controls([icon_button("Open", "Open the layers", "ExplodedView/Open", root, "ExloderView",
+                                         "SetCloseStatus")]),
+            {"name": "Labels", "active": False, "components": [
+                {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+                 "anchoredPosition": [0, -360], "sizeDelta": [420, 140]},
+                {"type": "Image", "color": [1, 1, 1, 0.85]},
+                {"type": "View", "viewName": "SoilLabels"}, {"type": "VerticalLayoutGroup"}],
              "children": [label(n, text, "ExplodedView/" + n, 20) for n, text in names]},
         ],
     }]}
