@@ -463,7 +463,7 @@ def galaxy_template():
 
 def exploder_template():
     """A cube above a floor on the card: it falls, and when it lands it bursts into 27 pieces thrown out
-    and up, which tumble down and come to rest on the floor."""
+    and up, which tumble down and come to rest on the floor; a die beside it becomes one piece."""
     root = "Exploder"
     return {"objects": [{
         "name": root,
@@ -483,6 +483,17 @@ def exploder_template():
                 {"type": "Rigidbody"},
                 {"type": "Explosion", "cubeSize": 0.01, "cubesInRow": 3, "explosionForce": 1.0,
                  "explosionRadius": 0.1, "explosionUpward": 0.02, "prefabObject": root + "/Piece"}]},
+            # A die beside it that turns into one piece of its own size where it lands, and stays there.
+            {"name": "DiePiece", "active": False, "components": [
+                {"type": "MeshRenderer", "shape": "Cube", "color": [0.3, 0.6, 0.95, 1]},
+                {"type": "BoxCollider"},
+                {"type": "Rigidbody", "isKinematic": True}]},
+            {"name": "Die", "position": [0.06, 0.05, 0], "scale": [0.01] * 3, "components": [
+                {"type": "MeshRenderer", "shape": "Cube", "color": [0.3, 0.6, 0.95, 1]},
+                {"type": "BoxCollider", "isTrigger": True},
+                {"type": "Rigidbody"},
+                {"type": "Explosion", "cubeSize": 0.01, "cubesInRow": 1, "explosionForce": 0,
+                 "explosionRadius": 0.01, "prefabObject": root + "/DiePiece"}]},
         ],
     }]}
 

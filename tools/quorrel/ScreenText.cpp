@@ -264,21 +264,32 @@ void AddSkyAndBurstLines(Engine& e, std::vector<ScreenLine>& lines) {
                                           : fmt::format("view: galaxy, sky {}", known ? skies[i]->name : "(none)")});
     }
     for (auto* burst : e.FindObjectsOfType<Explosion>(true)) {
+        const std::string& name = burst->object().name();
         if (burst->object().activeInHierarchy()) {
-            lines.push_back({0, "exploder: whole"});
+            lines.push_back({0, fmt::format("exploder {}: whole", name)});
             continue;
         }
         SceneObject* piece = burst->prefabObject.get();
         SceneObject* parent = burst->object().parent();
         if (!piece || !parent) continue;
         int pieces = 0, resting = 0;
+        const SceneObject* first = nullptr;
         for (auto& child : parent->children()) {
             if (child->name().rfind(piece->name() + " ", 0) != 0) continue;
+            if (!first) first = child.get();
             ++pieces;
             auto* body = child->GetComponent<Rigidbody>();
             if (body && glm::length(body->velocity) < 0.05f) ++resting;
         }
-        lines.push_back({0, fmt::format("exploder: {} pieces, {} at rest", pieces, resting)});
+        std::string where;
+        if (first) {
+            // Where the first piece is, from where the cube stood (it stays put while inactive).
+            const Vec3 d = first->transform().localPosition - burst->transform().localPosition;
+            where = fmt::format(", the first {:g} wide at ({:g}, {:g}, {:g}) from the cube",
+                                first->transform().localScale.x, d.x, d.y, d.z);
+        }
+        lines.push_back({0, fmt::format("exploder {}: {} {}, {} at rest{}", name, pieces,
+                                        pieces == 1 ? "piece" : "pieces", resting, where)});
     }
 }
 
@@ -324,6 +335,7 @@ std::vector<std::string> ScreenText::VisibleTexts(Engine& e) {
     AddRecordingLines(e, cards);
     AddGalleryLines(e, cards);
     AddSceneLines(e, cards);
+    AddSkyAndBurstLines(e, cards);
     for (auto& line : cards) texts.push_back(line.text);
     return texts;
 }
