@@ -260,8 +260,8 @@ void AddSkyAndBurstLines(Engine& e, std::vector<ScreenLine>& lines) {
         const auto& skies = sky->skyboxes;
         const int i = sky->currentSkybox;
         const bool known = i >= 0 && i < int(skies.size()) && skies[i];
-        lines.push_back({0, sky->isARView ? std::string("view: AR")
-                                          : fmt::format("view: galaxy, sky {}", known ? skies[i]->name : "(none)")});
+        const std::string name = known ? skies[i]->name : "(none)";
+        lines.push_back({0, sky->isARView ? std::string("view: AR") : "view: galaxy, sky " + name});
     }
     for (auto* burst : e.FindObjectsOfType<Explosion>(true)) {
         const std::string& name = burst->object().name();
