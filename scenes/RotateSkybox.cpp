@@ -36,6 +36,7 @@ void RotateSkybox::Awake() {
                               object().Path());
         return;
     }
+    cameraFlags_ = int(camera->clearFlags);
     engine::Skybox* sky = camera->object().GetComponent<engine::Skybox>();
     if (!sky) sky = camera->object().AddComponent<engine::Skybox>();
     if (!skyboxes.empty()) sky->material = skyboxes[0];
@@ -70,6 +71,11 @@ void RotateSkybox::FixedUpdate() {
     engine::Transform& t = sky->object().transform();
     const engine::Vec3 turn = rotationMovement * (rotationSpeed * engine().time().fixedDeltaTime);
     t.SetRotation(engine::QuatFromEuler(turn) * t.rotation());
+}
+
+void RotateSkybox::OnDestroy() {
+    if (engine::Camera* camera = arCam.get(); camera && cameraFlags_ >= 0)
+        camera->clearFlags = engine::CameraClearFlags(cameraFlags_);
 }
 
 void RotateSkybox::ChangeCamFlagDepth() {

@@ -1,7 +1,8 @@
 #pragma once
 // The galaxy card's two views: the AR view (the camera picture behind the content) and the galaxy view
 // (the camera clears to a sky that slowly turns, or that a finger turns). The button swaps between them;
-// each return to the galaxy view shows the next sky of `skyboxes`.
+// each return to the galaxy view shows the next sky of `skyboxes`. When the card's content goes away,
+// the camera is handed back with the clear flags it had, so it never stays in a galaxy nobody can leave.
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,7 @@ class RotateSkybox : public engine::Component {
   public:
     void Awake() override;
     void FixedUpdate() override;
+    void OnDestroy() override;
     static void Describe(engine::Schema<RotateSkybox>& s);
 
     void ClickButtonARGalaxy();
@@ -45,4 +47,5 @@ class RotateSkybox : public engine::Component {
     engine::Vec2 PointerAxes();
     engine::Vec2 lastPointer_{0, 0};
     bool pointerWasDown_ = false;
+    int cameraFlags_ = -1;  // the camera's clear flags before this component took it
 };

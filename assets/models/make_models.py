@@ -626,6 +626,32 @@ def rocket():
     return m
 
 
+def soil_layers():
+    """Four layers of the ground, stacked; "Explode" lifts them apart over a second and "ExplodeReversed"
+    brings them back together."""
+    m = Model("SoilLayers")
+    layers = [("Bedrock", "#6d6d73"), ("ParentRock", "#a1887f"), ("Subsoil", "#c58b4e"), ("Topsoil", "#5d4037")]
+    nodes = []
+    for i, (name, colour) in enumerate(layers):
+        n = m.node(name, at=(0, 0.1 + i * 0.2, 0))
+        m.mesh(n).box((0, 0, 0), (0.45, 0.1, 0.45), rgb(colour))
+        nodes.append(n)
+    grass = m.node("Grass", nodes[-1], at=(0, 0.1, 0))
+    m.mesh(grass).box((0, 0, 0), (0.45, 0.02, 0.45), rgb("#66bb6a"))
+    ease = lambda t: 0.5 - 0.5 * math.cos(math.pi * min(max(t, 0.0), 1.0))
+    def channels(opening):
+        out = []
+        for i, n in enumerate(nodes):
+            def lift(t, i=i):
+                share = ease(t) if opening else 1 - ease(t)
+                return (0, 0.1 + i * 0.2 + i * 0.25 * share, 0)
+            out.append((n, "translation", lift))
+        return out
+    m.animate("Explode", 1.0, channels(True), keys=17)
+    m.animate("ExplodeReversed", 1.0, channels(False), keys=17)
+    return m
+
+
 MODELS = {
     "Tyrannosaurus": lambda: dinosaur("Tyrannosaurus", rgb("#4e7d3a"), rgb("#a9c47f"), "rex"),
     "Triceratops": lambda: dinosaur("Triceratops", rgb("#8d6e4a"), rgb("#d2b48c"), "tri"),
@@ -655,6 +681,7 @@ MODELS = {
     "Marker": lambda: still("Marker", draw_marker),
     "DemoCard": demo_card,
     "Rocket": rocket,
+    "SoilLayers": soil_layers,
 }
 
 # ---- writing glTF ------------------------------------------------------------------------------------

@@ -1208,6 +1208,138 @@ def body_systems_template():
     }]}
 
 
+def bottom_controls(children):
+    """A row of buttons at the bottom of the screen, above the scan hint, clear of the card's content."""
+    return {"name": "Controls", "components": [
+        {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0],
+         "anchoredPosition": [0, 270], "sizeDelta": [360, 70]},
+        {"type": "HorizontalLayoutGroup"}], "children": children}
+
+
+def icon_button(name, text, term, target, component, op):
+    """A button with a small icon beside its label; the icon is what the scene's toggles swap."""
+    button = ui_button(name, text, term, target, component, op)
+    button["children"].append({"name": "Icon", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0.5], "anchorMax": [0, 0.5], "pivot": [0, 0.5],
+         "anchoredPosition": [8, 0], "sizeDelta": [36, 36]},
+        {"type": "Image"}]})
+    return button
+
+
+def galaxy_template():
+    """The solar system over its card: the planet in the middle of the view is named and sounds once, a
+    galaxy of stars turns about the sun, and a button swaps the AR view for the galaxy view, where the
+    camera clears to a sky that turns slowly (the next sky at each return)."""
+    root = "Galaxy"
+    planets = [("Mercury", -0.036, 0.004, [0.72, 0.66, 0.6, 1]), ("Venus", -0.022, 0.006, [0.93, 0.8, 0.5, 1]),
+               ("Earth", 0.0, 0.008, [0.2, 0.45, 0.9, 1]), ("Mars", 0.022, 0.006, [0.85, 0.35, 0.2, 1]),
+               ("Jupiter", 0.04, 0.01, [0.85, 0.7, 0.5, 1])]
+    skies = [{"name": "Milky Way", "color": [0.1, 0.12, 0.35, 1], "lit": False},
+             {"name": "Nebula", "color": [0.35, 0.1, 0.4, 1], "lit": False},
+             {"name": "Deep Field", "color": [0.05, 0.25, 0.3, 1], "lit": False}]
+    return {"objects": [{
+        "name": root,
+        "components": [
+            {"type": "Canvas"},
+            {"type": "SolarSystemRaycaster", "textHit": root + "/Name"},
+            {"type": "RotateSkybox", "rotationSpeed": 2, "rotationMovement": [0, 1, 0], "skyboxes": skies,
+             "buttonImage": root + "/Controls/Swap/Icon", "galaxyIcon": "Sprites/galaxy_icon",
+             "arViewIcon": "Sprites/arview_icon"},
+        ],
+        "children": [
+            {"name": "Name", "components": [
+                {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+                 "anchoredPosition": [0, -300], "sizeDelta": [360, 50]},
+                {"type": "Text", "text": "", "fontSize": 32}]},
+            bottom_controls([icon_button("Swap", "Galaxy or AR view", "Galaxy/Swap", root, "RotateSkybox",
+                                         "ClickButtonARGalaxy")]),
+            {"name": "Planets", "position": [0, 0.02, 0], "children": [
+                {"name": name, "position": [x, 0, 0], "scale": [r * 2] * 3, "components": [
+                    {"type": "MeshRenderer", "shape": "Sphere", "color": colour},
+                    {"type": "SphereCollider"},
+                    {"type": "AudioSource", "playOnAwake": False, "clip": "Sounds/chime"}]}
+                for name, x, r, colour in planets]},
+            # The galaxy's disc leans towards the viewer, so it reads from above the card and from its side.
+            {"name": "Stars", "position": [0, 0.02, 0.01], "rotation": [60, 0, 0], "scale": [0.035] * 3,
+             "components": [
+                 {"type": "ParticleSystem", "main": {"maxParticles": 1000, "startLifetime": 1000000,
+                                                      "startSize": 0.05, "startColor": [0.9, 0.92, 1, 0.9],
+                                                      "playOnAwake": False}},
+                 {"type": "EllipsePoints", "rotationSpeed": 0.3}]},
+        ],
+    }]}
+
+
+def exploder_template():
+    """A cube above a floor on the card: it falls, and when it lands it bursts into 27 pieces thrown out
+    and up, which tumble down and come to rest on the floor; a die beside it becomes one piece."""
+    root = "Exploder"
+    return {"objects": [{
+        "name": root,
+        "components": [{"type": "Canvas"}],
+        "children": [
+            dict(label("Caption", "Watch the cube land!", "Exploder/Caption"), position=[0, 160, 0]),
+            {"name": "Floor", "position": [0, -0.005, 0], "scale": [0.2, 0.01, 0.2], "components": [
+                {"type": "MeshRenderer", "shape": "Cube", "color": [0.55, 0.6, 0.65, 1]},
+                {"type": "BoxCollider"}]},
+            {"name": "Piece", "active": False, "components": [
+                {"type": "MeshRenderer", "shape": "Cube", "color": [0.95, 0.55, 0.15, 1]},
+                {"type": "BoxCollider"},
+                {"type": "Rigidbody"}]},
+            {"name": "FallingCube", "position": [0, 0.09, 0], "scale": [0.03] * 3, "components": [
+                {"type": "MeshRenderer", "shape": "Cube", "color": [0.95, 0.55, 0.15, 1]},
+                {"type": "BoxCollider", "isTrigger": True},
+                {"type": "Rigidbody"},
+                {"type": "Explosion", "cubeSize": 0.01, "cubesInRow": 3, "explosionForce": 1.0,
+                 "explosionRadius": 0.1, "explosionUpward": 0.02, "prefabObject": root + "/Piece"}]},
+            # A die beside it that turns into one piece of its own size where it lands, and stays there.
+            {"name": "DiePiece", "active": False, "components": [
+                {"type": "MeshRenderer", "shape": "Cube", "color": [0.3, 0.6, 0.95, 1]},
+                {"type": "BoxCollider"},
+                {"type": "Rigidbody", "isKinematic": True}]},
+            {"name": "Die", "position": [0.06, 0.05, 0], "scale": [0.01] * 3, "components": [
+                {"type": "MeshRenderer", "shape": "Cube", "color": [0.3, 0.6, 0.95, 1]},
+                {"type": "BoxCollider", "isTrigger": True},
+                {"type": "Rigidbody"},
+                {"type": "Explosion", "cubeSize": 0.01, "cubesInRow": 1, "explosionForce": 0,
+                 "explosionRadius": 0.01, "prefabObject": root + "/DiePiece"}]},
+        ],
+    }]}
+
+
+def exploded_view_template():
+    """The layers of the ground: one button lifts them apart and names them, and puts them back."""
+    root = "ExplodedView"
+    names = [("Topsoil", "Topsoil: dark, full of roots and life."),
+             ("Subsoil", "Subsoil: clay and minerals washed down."),
+             ("ParentRock", "Parent rock: broken stones."),
+             ("Bedrock", "Bedrock: the solid rock below.")]
+    return {"objects": [{
+        "name": root,
+        "components": [
+            {"type": "Canvas"},
+            {"type": "ExloderView", "objectAnimation": root + "/Model", "animationName": "Explode",
+             "animationIcon": root + "/Controls/Open/Icon", "openAnimation": "Sprites/arrow_right",
+             "closeAnimation": "Sprites/arrow_left", "labelView": root + "/Labels"},
+            {"type": "TrackedCardEvents",
+             "onLost": [{"target": root, "component": "ExloderView", "op": "ResetStatus"}]},
+        ],
+        "children": [
+            {"name": "Model", "scale": [0.04] * 3, "components": [
+                {"type": "Animator", "states": ["Closed", "Explode", "ExplodeReversed"], "defaultState": "Closed"},
+                {"type": "Model", "address": "qw_demo/SoilLayers_model", "loop": False}]},
+            bottom_controls([icon_button("Open", "Open the layers", "ExplodedView/Open", root, "ExloderView",
+                                         "SetCloseStatus")]),
+            {"name": "Labels", "active": False, "components": [
+                {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+                 "anchoredPosition": [0, -360], "sizeDelta": [420, 140]},
+                {"type": "Image", "color": [1, 1, 1, 0.85]},
+                {"type": "View", "viewName": "SoilLabels"}, {"type": "VerticalLayoutGroup"}],
+             "children": [label(n, text, "ExplodedView/" + n, 20) for n, text in names]},
+        ],
+    }]}
+
+
 # Cards whose content is a learning scene of its own, by series label.
 SCENE_CARDS = {
     "qw_demo": {"RobotGrid": robot_grid_template, "Heart": heart_template,
@@ -1215,11 +1347,12 @@ SCENE_CARDS = {
                 "BlockPath": block_path_template, "Planets": planets_template,
                 "ActionPanel": action_panel_template, "SpaceInfo": space_info_template,
                 "DinoSwap": dino_swap_template, "Seasons": seasons_template, "Rocket": rocket_template,
-                "BodySystems": body_systems_template},
+                "BodySystems": body_systems_template, "Galaxy": galaxy_template, "Exploder": exploder_template,
+                "ExplodedView": exploded_view_template},
 }
 
 # Models the learning-scene cards of a pack place, beyond the pack's own cards.
-SCENE_MODELS = {"qw_demo": ["Tyrannosaurus", "Elephant", "Earth", "Rocket"]}
+SCENE_MODELS = {"qw_demo": ["Tyrannosaurus", "Elephant", "Earth", "Rocket", "SoilLayers"]}
 
 
 # The element cards of the built-in "ElementCards" pair: (target, element).
@@ -1442,7 +1575,8 @@ CARD_PAIRS = {
                                      ("RobotGrid", 0.1), ("Heart", 0.1), ("TransformGrid", 0.1),
                                      ("CubeSections", 0.1), ("BlockPath", 0.1), ("Planets", 0.1),
                                      ("ActionPanel", 0.1), ("SpaceInfo", 0.1), ("DinoSwap", 0.1),
-                                     ("Seasons", 0.1), ("Rocket", 0.1), ("BodySystems", 0.1)]),
+                                     ("Seasons", 0.1), ("Rocket", 0.1), ("BodySystems", 0.1), ("Galaxy", 0.1),
+                                     ("Exploder", 0.1), ("ExplodedView", 0.1)]),
     "LandAnimals": ("../streaming/Tracking", [("Lion", 0.1), ("Zebra", 0.1), ("Owl", 0.08)]),
     "ElementCards": ("../streaming/Tracking", [(target, 0.1) for target, _ in ELEMENT_CARDS]),
 }

@@ -79,7 +79,8 @@ Vec3 BoxCollider::ClosestPoint(const Vec3& point) const {
     Oriented b = WorldBox();
     Vec3 d = point - b.centre;
     Vec3 closest = b.centre;
-    for (int i = 0; i < 3; ++i) closest += b.axes[i] * std::clamp(glm::dot(d, b.axes[i]), -b.half[i], b.half[i]);
+    for (int i = 0; i < 3; ++i)
+        closest += b.axes[i] * std::clamp(glm::dot(d, b.axes[i]), -b.half[i], b.half[i]);
     return closest;
 }
 

@@ -86,18 +86,21 @@ struct Snapshot {
     // An object's local position, rotation and scale, compared as the words they are stored in (a float
     // that changes in any bit counts as a change).
     struct Local {
-        std::uint64_t words[5] = {};
-        bool Same(const Transform& t) const {
-            std::uint64_t now[5];
-            Load(t, now);
-            return ((now[0] ^ words[0]) | (now[1] ^ words[1]) | (now[2] ^ words[2]) | (now[3] ^ words[3]) |
-                    (now[4] ^ words[4])) == 0;
+        unsigned char bytes[sizeof(Vec3) * 2 + sizeof(Quat)] = {};
+        static void Load(const Transform& t, unsigned char* out) {
+            std::memcpy(out, &t.localPosition, sizeof(Vec3));
+            std::memcpy(out + sizeof(Vec3), &t.localRotation, sizeof(Quat));
+            std::memcpy(out + sizeof(Vec3) + sizeof(Quat), &t.localScale, sizeof(Vec3));
         }
-        static void Load(const Transform& t, std::uint64_t out[5]) {
-            float f[10] = {t.localPosition.x, t.localPosition.y, t.localPosition.z, t.localRotation.w,
-                           t.localRotation.x, t.localRotation.y, t.localRotation.z, t.localScale.x,
-                           t.localScale.y,    t.localScale.z};
-            std::memcpy(out, f, sizeof f);
+        // Takes the transform's values; true when they differ from the ones held. The fields are compared
+        // where they are stored (a copy to compare would stall on its own stores).
+        bool Update(const Transform& t) {
+            if (std::memcmp(bytes, &t.localPosition, sizeof(Vec3)) == 0 &&
+                std::memcmp(bytes + sizeof(Vec3), &t.localRotation, sizeof(Quat)) == 0 &&
+                std::memcmp(bytes + sizeof(Vec3) + sizeof(Quat), &t.localScale, sizeof(Vec3)) == 0)
+                return false;
+            Load(t, bytes);
+            return true;
         }
     };
     const SceneObject* objects[kLevels] = {};
@@ -107,7 +110,8 @@ struct Snapshot {
     Local locals[kLevels];
 
     // Takes a new snapshot; true when it differs from the one before.
-    bool Take(const Collider& c, const BoxCollider* box, const SphereCollider* ball) {
+    bool Take(const SceneObject* owner, const Collider& c, const BoxCollider* box,
+              const SphereCollider* ball) {
         const Vec3 ce = c.center, sz = box ? box->size : Vec3{0, 0, 0};
         const float r = ball ? ball->radius : 0;
         bool changed = depth < 0 || ce != centre || sz != size || r != radius;
@@ -115,15 +119,13 @@ struct Snapshot {
         size = sz;
         radius = r;
         int n = 0;
-        for (const SceneObject* o = &c.object(); o; o = o->parent(), ++n) {
+        for (const SceneObject* o = owner; o; o = o->parent(), ++n) {
             if (n == kLevels) {
                 depth = -1;
                 return true;
             }
-            const Transform& t = o->transform();
-            if (objects[n] != o || !locals[n].Same(t)) {
+            if (locals[n].Update(o->transform()) | (objects[n] != o)) {
                 objects[n] = o;
-                Local::Load(t, locals[n].words);
                 changed = true;
             }
         }
@@ -150,6 +152,7 @@ Aabb WorldBounds(const BoxCollider* box, const SphereCollider* ball) {
 }
 
 struct Entry {
+    const SceneObject* owner = nullptr;  // a component never changes its object
     Collider* collider = nullptr;
     const BoxCollider* shapeBox = nullptr;  // the collider as its shape, found once
     const SphereCollider* ball = nullptr;
@@ -263,7 +266,7 @@ struct World {
         if (checkLife && std::erase_if(entries, [](const Entry& e) { return !e.ref; })) membersChanged = true;
         bool moved = false;
         for (Entry& e : entries)
-            if (e.snapshot.Take(*e.collider, e.shapeBox, e.ball)) {
+            if (e.snapshot.Take(e.owner, *e.collider, e.shapeBox, e.ball)) {
                 e.box = WorldBounds(e.shapeBox, e.ball);
                 moved = true;
             }
@@ -603,6 +606,7 @@ void Add(Engine& engine, Collider& c) {
     Entry e;
     e.ref.Reset(&c);
     e.collider = &c;
+    e.owner = &c.object();
     e.shapeBox = dynamic_cast<const BoxCollider*>(&c);
     e.ball = dynamic_cast<const SphereCollider*>(&c);
     world->entries.push_back(std::move(e));

@@ -193,6 +193,12 @@ TEST_F(Behaviours, TheButtonSwapsTheARViewAndTheGalaxyWithTheNextSkyEachTime) {
     const float still = eye->transform().eulerAngles().y;
     Frames(10);
     EXPECT_NEAR(eye->transform().eulerAngles().y, still, 1e-4f);
+
+    // The card's content leaves in the galaxy view: the camera gets its own clear flags back.
+    swap->ClickButtonARGalaxy();
+    ASSERT_EQ(camera->clearFlags, CameraClearFlags::Skybox);
+    engine.DestroyImmediate(holder);
+    EXPECT_EQ(camera->clearFlags, CameraClearFlags::Depth);
 }
 
 TEST_F(Behaviours, TheCubeBurstsIntoPiecesOnTheFloorOnly) {

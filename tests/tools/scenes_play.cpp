@@ -89,4 +89,19 @@ TEST_F(ScenesPlay, TheBodySystemsAreSteppedThroughAndPlayTheirStages) {
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(ScenesPlay, TheSolarSystemNamesThePlanetInTheMiddleAndSwapsItsSkies) {
+    auto r = Play("galaxy.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(ScenesPlay, TheCubeBurstsOnTheFloorIntoItsPieces) {
+    auto r = Play("exploder.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(ScenesPlay, TheGroundsLayersOpenAndCloseInTheirExplodedView) {
+    auto r = Play("exploded-view.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
 }  // namespace

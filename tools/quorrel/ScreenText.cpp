@@ -32,6 +32,9 @@
 #include "scenes/Grids_Robot.h"
 #include "tools/quorrel/PanelScreenText.h"
 #include "scenes/SpinObject.h"
+#include "engine/physics/Rigidbody.h"
+#include "scenes/Explosion.h"
+#include "scenes/RotateSkybox.h"
 
 namespace quorrel {
 namespace {
@@ -372,6 +375,45 @@ void AddAnswerQuizLines(Engine& e, std::vector<ScreenLine>& lines) {
     }
 }
 
+// The galaxy card's view and sky, and the exploder's pieces (how many have come to rest).
+void AddSkyAndBurstLines(Engine& e, std::vector<ScreenLine>& lines) {
+    for (auto* sky : e.FindObjectsOfType<RotateSkybox>()) {
+        const auto& skies = sky->skyboxes;
+        const int i = sky->currentSkybox;
+        const bool known = i >= 0 && i < int(skies.size()) && skies[i];
+        const std::string name = known ? skies[i]->name : "(none)";
+        lines.push_back({0, sky->isARView ? std::string("view: AR") : "view: galaxy, sky " + name});
+    }
+    for (auto* burst : e.FindObjectsOfType<Explosion>(true)) {
+        const std::string& name = burst->object().name();
+        if (burst->object().activeInHierarchy()) {
+            lines.push_back({0, fmt::format("exploder {}: whole", name)});
+            continue;
+        }
+        SceneObject* piece = burst->prefabObject.get();
+        SceneObject* parent = burst->object().parent();
+        if (!piece || !parent) continue;
+        int pieces = 0, resting = 0;
+        const SceneObject* first = nullptr;
+        for (auto& child : parent->children()) {
+            if (child->name().rfind(piece->name() + " ", 0) != 0) continue;
+            if (!first) first = child.get();
+            ++pieces;
+            auto* body = child->GetComponent<Rigidbody>();
+            if (body && glm::length(body->velocity) < 0.05f) ++resting;
+        }
+        std::string where;
+        if (first) {
+            // Where the first piece is, from where the cube stood (it stays put while inactive).
+            const Vec3 d = first->transform().localPosition - burst->transform().localPosition;
+            where = fmt::format(", the first {:g} wide at ({:g}, {:g}, {:g}) from the cube",
+                                first->transform().localScale.x, d.x, d.y, d.z);
+        }
+        lines.push_back({0, fmt::format("exploder {}: {} {}, {} at rest{}", name, pieces,
+                                        pieces == 1 ? "piece" : "pieces", resting, where)});
+    }
+}
+
 // What the scenes' own components show beside their texts, one function per family.
 void AddStateLines(Engine& e, std::vector<ScreenLine>& lines) {
     AddCardLines(e, lines);
@@ -380,6 +422,7 @@ void AddStateLines(Engine& e, std::vector<ScreenLine>& lines) {
     AddSceneLines(e, lines);
     AddCardQuizLines(e, lines);
     AddAnswerQuizLines(e, lines);
+    AddSkyAndBurstLines(e, lines);
 }
 
 }  // namespace

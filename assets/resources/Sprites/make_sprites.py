@@ -126,6 +126,26 @@ def icon_elephant(x, y):
     return GRASS
 
 
+def galaxy_icon(x, y):
+    """A spiral of stars on the night: the button that leads to the galaxy view."""
+    import math
+    dx, dy = x - 15.5, y - 15.5
+    r, a = math.hypot(dx, dy), math.atan2(dy, dx)
+    if r > 15:
+        return CLEAR
+    arm = (a - r * 0.35) % math.pi
+    return WHITE if r < 3 or (arm < 0.5 and r < 14) else INK
+
+
+def arview_icon(x, y):
+    """A camera: the button that leads back to the AR view."""
+    if inside_circle(x, y, 16, 17, 5):
+        return SCREEN
+    if inside_rect(x, y, 4, 10, 28, 26) or inside_rect(x, y, 11, 6, 21, 10):
+        return PHONE
+    return CLEAR
+
+
 if __name__ == "__main__":
     write_png("flag_english", 64, 48, flag_english)
     write_png("flag_japanese", 64, 48, flag_japanese)
@@ -138,3 +158,5 @@ if __name__ == "__main__":
     write_png("quiz_wrong", 32, 32, quiz_wrong)
     write_png("icon_trex", 64, 64, icon_trex)
     write_png("icon_elephant", 64, 64, icon_elephant)
+    write_png("galaxy_icon", 32, 32, galaxy_icon)
+    write_png("arview_icon", 32, 32, arview_icon)
