@@ -342,10 +342,11 @@ TEST_F(ConfirmQuiz, TheQuantityButtonsFollowTheirCardsScreenPoint) {
     const engine::UiRect screen = camera->pixelRect();
     struct Case {
         const char* name;
-        float x;  // the card's sideways place, in front of the camera
+        float x;       // the card's sideways place, in front of the camera
         bool onRight;  // the buttons' centre is right of the screen's middle
     };
-    for (const Case c : {Case{"left", -0.04f, false}, Case{"right", 0.04f, true}, Case{"far right", 5.0f, true}}) {
+    for (const Case c :
+         {Case{"left", -0.04f, false}, Case{"right", 0.04f, true}, Case{"far right", 5.0f, true}}) {
         script->SetStatus("Hydrogen", platform::TrackingStatus::Tracked);
         script->SetPosition("Hydrogen", {c.x, 0.05f, 0.3f});
         e().Frame();
