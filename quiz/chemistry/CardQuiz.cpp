@@ -662,6 +662,8 @@ void InteractiveAR_ImageOnTrack2::OnStatusChanged(TrackingStatus, TrackingStatus
     auto* quiz = InteractiveAR_CameraTrack2::Instance();
     auto* trigger = object().GetComponent<InteractiveAR_TriggerDetect>();
     inView_ = Found(current);
+    // The card's atom stands on it while the camera sees it.
+    if (engine::SceneObject* atom = object().Find("Atom")) atom->SetActive(inView_);
     if (inView_) {
         Log::Info("Target Found");
         if (trigger && !(quiz && quiz->rightAns)) trigger->SetEnabled(true);
