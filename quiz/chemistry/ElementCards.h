@@ -44,6 +44,8 @@ class ElementCardLoader : public engine::Component {
     int version = 2;
     engine::Ref<engine::SceneObject> atomTemplate;
     engine::Ref<engine::SceneObject> quantityTemplate, quantityParent;  // version 1
+    // The printed card's width, height and thickness. A target's own axes put its width along x, its
+    // height along z (towards its top edge) and its face's normal along y.
     engine::Vec3 cardSize{0.1f, 0.14f, 0.01f};
 
   private:
