@@ -25,8 +25,45 @@ def obj(name, components=(), children=(), **extra):
     return o
 
 
+# The localisation terms of the screens' fixed labels: a text() or button() showing one of these English
+# phrases shows its term's phrase in the app's language (both tables hold every term).
+PHRASE_TERMS = {
+    "Quiz": "Quiz/QuizGame",
+    "Arithmetic": "Quiz/Arithmetic",
+    "Categories": "Quiz/Categories",
+    "Category wheel": "Quiz/CategoryWheel",
+    "Champion arithmetic": "Quiz/ChampionArithmetic",
+    "Music on / off": "Quiz/Music",
+    "How many players?": "Quiz/HowManyPlayers",
+    "Slide the number of players (1 to 3), then press Start. Players take turns.": "Quiz/PlayersHint",
+    "Back to the quiz menu": "Quiz/BackToMenu",
+    "Play the sound": "Quiz/PlaySound",
+    "Game over": "Quiz/GameOver",
+    "One more life": "Quiz/ExtraLife",
+    "Start again": "Quiz/StartAgain",
+    "Quiz menu": "Quiz/Menu",
+    "Well done!": "Quiz/WellDone",
+    "Play again": "Quiz/PlayAgain",
+    "Close the picture": "Quiz/ClosePicture",
+    "  ★ winner": "Quiz/Winner",
+    "Pick a category. Win one to open the next.": "Quiz/PickCategory",
+    "Back to the categories": "Quiz/BackToCategories",
+    "The wheel picks the next category. Three categories make a series.": "Quiz/WheelHint",
+    "Play the next category": "Quiz/PlayNextCategory",
+    "Series complete!": "Quiz/SeriesComplete",
+    "Play another series": "Quiz/PlayAnotherSeries",
+    "Back to the wheel": "Quiz/BackToWheel",
+}
+
+# The categories' names as the screens show them (the names themselves stay the records' keys).
+CATEGORY_TERMS = {name: "Quiz/Category/" + name for name in ("Animals", "Space", "Dinosaurs", "Plants", "Colours")}
+
+
 def text(name, value="", size=24, **extra):
-    return obj(name, [{"type": "Text", "text": value, "fontSize": size}], **extra)
+    components = [{"type": "Text", "text": value, "fontSize": size}]
+    if value in PHRASE_TERMS:
+        components.append({"type": "Localize", "term": PHRASE_TERMS[value]})
+    return obj(name, components, **extra)
 
 
 def hidden_text(name, value=""):
@@ -311,7 +348,8 @@ def start_menu():
     buttons = [leave_button(name, label, scene, f"Canvas/Buttons/{name}") for name, label, scene in entries]
     champion = leave_button("ChampionButton", "Champion arithmetic", "CS_Arithmetic", "Canvas/Buttons/ChampionButton")
     champion["components"].append({"type": "ZelLockLevelButton", "recordKey": "CS_GameHighScore", "valueToUnlock": 1000,
-                                   "lockedMessage": "Get 1000 points in Single Player"})
+                                   "lockedMessage": "Get 1000 points in Single Player",
+                                   "lockedTerm": "Quiz/LockedChampion"})
     buttons.append(champion)
     pictures = leave_button("PicturesButton", "Picture quiz", "CS_Pictures", "Canvas/Buttons/PicturesButton")
     pictures["children"][0]["components"].append({"type": "Localize", "term": "Quiz/PictureQuiz"})
@@ -442,8 +480,8 @@ def with_math(scene):
 
 
 def category(name, colour, icon, questions=None, xml_file=None):
-    components = [{"type": "Category", "categoryName": name, "categoryColor": colour, "categoryIcon": "Images/" + icon,
-                   "questions": questions or []}]
+    components = [{"type": "Category", "categoryName": name, "nameTerm": CATEGORY_TERMS[name], "categoryColor": colour,
+                   "categoryIcon": "Images/" + icon, "questions": questions or []}]
     if xml_file:
         components.append({"type": "ZelDynamicXML", "addressType": "Online", "xmlFile": xml_file, "xmlLoadTimeout": 1,
                            "xmlLoadErrorCanvas": "Canvas/LoadError"})
@@ -484,7 +522,7 @@ def category_grid_game():
         {"type": "GridLayoutGroup", "constraintCount": 3, "cellSize": [260, 120], "spacing": [10, 10]},
         {"type": "UIRect", "size": [800, 120]},
         {"type": "ZelDynamicGrid"},
-        {"type": "ZelCategoryGrid", "startingCategories": 2,
+        {"type": "ZelCategoryGrid", "startingCategories": 2, "lockedTerm": "Quiz/LockedCategory",
          "categories": ["Categories/Animals", "Categories/Space", "Categories/Dinosaurs", "Categories/Plants"]},
     ], [text("Heading", "Pick a category. Win one to open the next.", 28), template])
     back = [button("CategoriesButton", "Back to the categories", [call("Restart")]),
@@ -511,7 +549,7 @@ def category_wheel_game():
     ], [
         text("Heading", "The wheel picks the next category. Three categories make a series.", 26),
         obj("Pointer", [{"type": "Text", "text": "", "fontSize": 24},
-                        {"type": "ZelWheelPointer", "selector": "CategoryWheel"}]),
+                        {"type": "ZelWheelPointer", "selector": "CategoryWheel", "term": "Quiz/PointerPointsAt"}]),
         obj("WheelHolder", children=[obj("Wheel", children=[slice_template])]),
         button("PlayButton", "Play the next category", [bind("CategoryWheel", "ZelCategorySelector", "StartGame"),
                                                        show("CategoryWheel", False)]),

@@ -17,6 +17,8 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/Selection.h"
 #include "engine/ui/Text.h"
 #include "platform/localisation/Localization.h"
@@ -290,10 +292,26 @@ void InteractiveAR_ImageOnTrack::Update() {
     bool shown = counted_ && engine().FindWithTag("Answer") == nullptr;
     AdjustQuantity->SetActive(shown);
     if (!shown || !AdjustQuantityPosition) return;
-    if (engine::Camera* cam = engine::Camera::Main(engine())) {
-        engine::Vec3 p = cam->WorldToScreenPoint(AdjustQuantityPosition->transform().position());
-        AdjustQuantity->transform().localPosition = {p.x, p.y, 0};
-    }
+    engine::Camera* cam = engine::Camera::Main(engine());
+    auto* rect = AdjustQuantity->GetComponent<engine::RectTransform>();
+    if (!cam || !rect) return;
+    engine::Vec3 p = cam->WorldToScreenPoint(AdjustQuantityPosition->transform().position());
+    if (p.z <= 0) return;  // behind the camera: the buttons stay where they were last
+    FollowScreenPoint(*rect, {p.x, p.y});
+}
+
+void InteractiveAR_ImageOnTrack::FollowScreenPoint(engine::RectTransform& rect, engine::Vec2 point) {
+    // Kept whole on screen: the point is held in so far that the buttons' rect stays inside their
+    // parent's (anchors together, so the size is the rect's own).
+    engine::SceneObject* parent = rect.object().parent();
+    engine::UiRect area;
+    float scale = 1;
+    if (!parent || !engine::ScreenRectOf(*parent, area, &scale)) return;
+    const float w = rect.sizeDelta.x * scale, h = rect.sizeDelta.y * scale;
+    auto hold = [](float v, float lo, float hi) { return lo > hi ? (lo + hi) / 2 : std::clamp(v, lo, hi); };
+    point.x = hold(point.x, area.x + rect.pivot.x * w, area.x + area.width - (1 - rect.pivot.x) * w);
+    point.y = hold(point.y, area.y + (1 - rect.pivot.y) * h, area.y + area.height - rect.pivot.y * h);
+    engine::MoveToScreenPoint(rect, point);
 }
 
 void InteractiveAR_ImageOnTrack::OnStatusChanged(TrackingStatus, TrackingStatus current) {
@@ -644,6 +662,8 @@ void InteractiveAR_ImageOnTrack2::OnStatusChanged(TrackingStatus, TrackingStatus
     auto* quiz = InteractiveAR_CameraTrack2::Instance();
     auto* trigger = object().GetComponent<InteractiveAR_TriggerDetect>();
     inView_ = Found(current);
+    // The card's atom stands on it while the camera sees it.
+    if (engine::SceneObject* atom = object().Find("Atom")) atom->SetActive(inView_);
     if (inView_) {
         Log::Info("Target Found");
         if (trigger && !(quiz && quiz->rightAns)) trigger->SetEnabled(true);

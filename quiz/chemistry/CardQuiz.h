@@ -23,6 +23,7 @@ namespace engine {
 class AudioSource;
 class Camera;
 class Image;
+class RectTransform;
 class Text;
 }  // namespace engine
 
@@ -121,6 +122,8 @@ class InteractiveAR_ImageOnTrack : public platform::TrackingEventHandler {
     engine::Ref<engine::SceneObject> Atomic, AdjustQuantity, AdjustQuantityPosition;
 
   private:
+    // Puts the quantity buttons' pivot on the card's screen point, held in so they stay on screen.
+    static void FollowScreenPoint(engine::RectTransform& rect, engine::Vec2 point);
     bool counted_ = false;  // this card's entry is among the quiz's cards in view
 };
 

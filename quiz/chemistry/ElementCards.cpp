@@ -103,7 +103,7 @@ void ElementCardLoader::Dress(platform::ImageTarget& target, const ElementCard& 
             auto* handler = card.AddComponent<InteractiveAR_ImageOnTrack>();
             handler->Atomic.Reset(atom);
             SceneObject* point = engine().CreateObject("QuantityPoint", &card);
-            point->transform().localPosition = {0, -cardSize.y / 2, 0};
+            point->transform().localPosition = {0, 0, -cardSize.y / 2};  // the card's lower edge
             handler->AdjustQuantityPosition.Reset(point);
             if (quantityTemplate && quantityParent) {
                 SceneObject* panel = engine::CloneObject(*quantityTemplate, quantityParent.get());
@@ -128,7 +128,7 @@ void ElementCardLoader::Dress(platform::ImageTarget& target, const ElementCard& 
             card.AddComponent<InteractiveAR_TriggerDetect>();
             auto* box = card.AddComponent<engine::BoxCollider>();
             box->isTrigger = true;
-            box->size = cardSize;
+            box->size = {cardSize.x, cardSize.z, cardSize.y};  // the card lies in its x-z plane
             break;
         }
     }

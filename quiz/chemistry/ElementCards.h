@@ -7,7 +7,7 @@
 //   version 1 (the confirm quiz): an InteractiveAR_ImageOnTrack, with its own copy of the quantity panel
 //     (whose button bindings on InteractiveAR_ImageOnTrack are pointed at that card);
 //   version 2 (the answer-zone quiz): an InteractiveAR_ImageOnTrack2, an InteractiveAR_TriggerDetect
-//     and a trigger box the size of the card;
+//     and a trigger box the size of the card (the handler shows the atom while the card is in view);
 //   version 0 (normal mode): a NormalMode_ImageTrack, which ignores tracking.
 // Every card carries a copy of the atom template on layer "Atomic". The dataset is loaded when the
 // scene's AR camera starts the tracker and leaves the tracker with the scene.
@@ -44,6 +44,8 @@ class ElementCardLoader : public engine::Component {
     int version = 2;
     engine::Ref<engine::SceneObject> atomTemplate;
     engine::Ref<engine::SceneObject> quantityTemplate, quantityParent;  // version 1
+    // The printed card's width, height and thickness. A target's own axes put its width along x, its
+    // height along z (towards its top edge) and its face's normal along y.
     engine::Vec3 cardSize{0.1f, 0.14f, 0.01f};
 
   private:

@@ -1,6 +1,7 @@
 #include "quiz/trivia/Category.h"
 
 #include "engine/log/Log.h"
+#include "platform/localisation/Localization.h"
 #include "quiz/trivia/QuestionFile.h"
 
 namespace Zelvora {
@@ -8,7 +9,8 @@ namespace Zelvora {
 void Category::Describe(engine::Schema<Category>& s) {
     s.field("categoryName", &Category::categoryName)
         .field("categoryIcon", &Category::categoryIcon)
-        .field("categoryColor", &Category::categoryColor);
+        .field("categoryColor", &Category::categoryColor)
+        .field("nameTerm", &Category::nameTerm);
     s.field("questions", &Category::questions)
         .field("questionsTemp", &Category::questionsTemp)
         .field("subcategories", &Category::subcategories);
@@ -16,6 +18,11 @@ void Category::Describe(engine::Schema<Category>& s) {
         .field("categoryObject", &Category::categoryObject)
         .field("updateSubcategories", &Category::updateSubcategories);
     s.op("UpdateSubcategories", &Category::UpdateSubcategories).op("SaveXml", &Category::SaveXml);
+}
+
+std::string Category::ShownName() const {
+    if (nameTerm.empty()) return TextOr(categoryName);
+    return platform::Localization::Instance().Phrase(nameTerm, TextOr(categoryName));
 }
 
 bool Category::LoadXml(std::string_view xmlPath, bool append) {

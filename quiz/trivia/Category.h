@@ -25,9 +25,13 @@ class Category : public engine::Component {
     void Validate();
 
     void Awake() override { Validate(); }
+    // The name the screens show: the phrase of `nameTerm` in the app's language, else `categoryName`
+    // (which stays the category's key in records and messages).
+    std::string ShownName() const;
     static void Describe(engine::Schema<Category>& s);
 
     Text categoryName;
+    std::string nameTerm;
     Picture categoryIcon;
     engine::Color categoryColor{1, 0, 0, 1};
     std::vector<Question> questions;

@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
+#include "platform/localisation/Localization.h"
 #include "quiz/trivia/Category.h"
 #include "quiz/trivia/CategoryMessages.h"
 #include "quiz/trivia/SceneTools.h"
@@ -19,13 +20,19 @@
 
 namespace Zelvora {
 
+std::string ZelCategoryGrid::LockedText() const {
+    return lockedTerm.empty() ? lockedMessage
+                              : platform::Localization::Instance().Phrase(lockedTerm, lockedMessage);
+}
+
 void ZelCategoryGrid::Describe(engine::Schema<ZelCategoryGrid>& s) {
     s.field("categoryGridObject", &ZelCategoryGrid::categoryGridObject)
         .field("categoryObject", &ZelCategoryGrid::categoryObject)
         .field("thisTransform", &ZelCategoryGrid::thisTransform);
     s.field("gameController", &ZelCategoryGrid::gameController)
         .field("startingCategories", &ZelCategoryGrid::startingCategories)
-        .field("lockedMessage", &ZelCategoryGrid::lockedMessage);
+        .field("lockedMessage", &ZelCategoryGrid::lockedMessage)
+        .field("lockedTerm", &ZelCategoryGrid::lockedTerm);
     s.field("lockedColor", &ZelCategoryGrid::lockedColor)
         .field("categories", &ZelCategoryGrid::categories)
         .field("currentCategory", &ZelCategoryGrid::currentCategory);
@@ -68,8 +75,7 @@ void ZelCategoryGrid::Start() {
         if (!button) break;
         button->SetActive(true);
         if (!firstCopy) firstCopy = button;
-        const std::string name = TextOr(category->categoryName);
-        if (auto* label = ComponentAt<engine::Text>(button, "Text")) label->text = name;
+        if (auto* label = ComponentAt<engine::Text>(button, "Text")) label->text = category->ShownName();
         category->categoryObject = button;
         if (auto* icon = ComponentAt<engine::Image>(button, "Icon")) icon->sprite = category->categoryIcon;
         auto* image = button->GetComponent<engine::Image>();
@@ -87,7 +93,7 @@ void ZelCategoryGrid::Start() {
                     if (own) own->SetActive(false);
                 });
         } else {
-            if (auto* label = ComponentAt<engine::Text>(button, "Text")) label->text = lockedMessage;
+            if (auto* label = ComponentAt<engine::Text>(button, "Text")) label->text = LockedText();
             if (image) image->color = lockedColor;
         }
     }

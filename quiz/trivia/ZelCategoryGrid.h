@@ -24,6 +24,8 @@ class ZelCategoryGrid : public engine::Component {
     // Showing the grid again starts `currentCategory`; the first showing only builds it.
     void OnEnable() override;
     static void Describe(engine::Schema<ZelCategoryGrid>& s);
+    // The locked buttons' label.
+    std::string LockedText() const;
 
     engine::Ref<engine::SceneObject> categoryGridObject;
     engine::Ref<engine::SceneObject> categoryObject;
@@ -31,6 +33,7 @@ class ZelCategoryGrid : public engine::Component {
     engine::Ref<engine::SceneObject> gameController;
     int startingCategories = 3;
     std::string lockedMessage = "Must complete previous category";
+    std::string lockedTerm;  // with it, the message is its phrase in the app's language
     engine::Color lockedColor{0.5f, 0.5f, 0.5f, 1};
     std::vector<engine::Ref<Category>> categories;
     int currentCategory = 0;

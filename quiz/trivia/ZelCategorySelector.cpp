@@ -20,7 +20,7 @@ const engine::Vec3 kDepthAxis{0, 0, 1};
 
 // Name, icon and the category's own object, as both the wheel and the grid show them.
 void Dress(engine::SceneObject& copy, Category& category) {
-    if (auto* label = ComponentAt<engine::Text>(&copy, "Text")) label->text = TextOr(category.categoryName);
+    if (auto* label = ComponentAt<engine::Text>(&copy, "Text")) label->text = category.ShownName();
     category.categoryObject = &copy;
     if (auto* icon = ComponentAt<engine::Image>(&copy, "Icon")) icon->sprite = category.categoryIcon;
 }

@@ -4,6 +4,8 @@
 #include "engine/storage/PrefStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "platform/localisation/Localization.h"
+#include "platform/localisation/Localize.h"
 #include "quiz/trivia/SceneTools.h"
 
 namespace Zelvora {
@@ -14,8 +16,15 @@ void ZelLockLevelButton::CheckLockState() {
 
 void ZelLockLevelButton::LockLevel() {
     if (auto* button = object().GetComponent<engine::Button>()) button->SetInteractable(false);
-    if (!lockedMessage.empty())
-        if (auto* text = ComponentAt<engine::Text>(&object(), "Text")) text->text = lockedMessage;
+    const std::string message = lockedTerm.empty()
+                                    ? lockedMessage
+                                    : platform::Localization::Instance().Phrase(lockedTerm, lockedMessage);
+    if (message.empty()) return;
+    if (auto* text = ComponentAt<engine::Text>(&object(), "Text")) {
+        // The label's own phrase would come back at the next change of language.
+        if (auto* localize = text->object().GetComponent<platform::Localize>()) localize->SetEnabled(false);
+        text->text = message;
+    }
 }
 
 }  // namespace Zelvora

@@ -17,7 +17,8 @@ class ZelLockLevelButton : public engine::Component {
     static void Describe(engine::Schema<ZelLockLevelButton>& s) {
         s.field("recordKey", &ZelLockLevelButton::recordKey)
             .field("valueToUnlock", &ZelLockLevelButton::valueToUnlock)
-            .field("lockedMessage", &ZelLockLevelButton::lockedMessage);
+            .field("lockedMessage", &ZelLockLevelButton::lockedMessage)
+            .field("lockedTerm", &ZelLockLevelButton::lockedTerm);
         s.op("CheckLockState", &ZelLockLevelButton::CheckLockState)
             .op("LockLevel", &ZelLockLevelButton::LockLevel);
     }
@@ -25,6 +26,7 @@ class ZelLockLevelButton : public engine::Component {
     std::string recordKey = "CS_GameHighScore";
     float valueToUnlock = 1000;
     std::string lockedMessage = "Get 1000 points in Single Player";
+    std::string lockedTerm;  // with it, the message is its phrase in the app's language
 };
 
 }  // namespace Zelvora

@@ -1,13 +1,16 @@
 #include "quiz/trivia/ZelWheelPointer.h"
 
 #include "engine/ui/Text.h"
+#include "platform/localisation/Localization.h"
 #include "quiz/trivia/Category.h"
 #include "quiz/trivia/ZelCategorySelector.h"
 
 namespace Zelvora {
 
 void ZelWheelPointer::Describe(engine::Schema<ZelWheelPointer>& s) {
-    s.field("selector", &ZelWheelPointer::selector).field("format", &ZelWheelPointer::format);
+    s.field("selector", &ZelWheelPointer::selector)
+        .field("format", &ZelWheelPointer::format)
+        .field("term", &ZelWheelPointer::term);
 }
 
 void ZelWheelPointer::LateUpdate() {
@@ -21,8 +24,8 @@ void ZelWheelPointer::LateUpdate() {
         text->text.clear();
         return;
     }
-    std::string line = format;
-    const std::string& name = TextOr(next->categoryName);
+    std::string line = term.empty() ? format : platform::Localization::Instance().Phrase(term, format);
+    const std::string name = next->ShownName();
     if (auto brace = line.find("{}"); brace != std::string::npos)
         line.replace(brace, 2, name);
     else

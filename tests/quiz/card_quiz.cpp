@@ -12,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/Selection.h"
 #include "platform/localisation/Localization.h"
 #include "platform/tracking/ImageTarget.h"
@@ -265,6 +266,12 @@ class ConfirmQuiz : public quiztest::QuizTest {
         for (auto& c : Object("Cards")->children())
             cards.push_back(c->GetComponent<InteractiveAR_ImageOnTrack>());
     }
+    // The point under the card of target `target` that its quantity buttons follow.
+    engine::SceneObject* CardPoint(const std::string& target) {
+        for (auto* t : platform::TrackingController::Of(e()).Targets())
+            if (t->targetName() == target) return t->object().Find("QuantityPoint");
+        return nullptr;
+    }
     void See(int i, bool seen) {
         cards[std::size_t(i)]->OnStatusChanged(
             seen ? platform::TrackingStatus::NoPose : platform::TrackingStatus::Tracked,
@@ -320,6 +327,50 @@ TEST_F(ConfirmQuiz, TheRightCardsSolveAtTheFirstConfirm) {
     quiz->CheckTrackingButton();
     EXPECT_TRUE(quiz->rightAnswer);
     EXPECT_EQ(quiz->ConfirmAnswer, 3);
+}
+
+// In the confirm quiz's own scene, a card's quantity buttons follow the card across the screen, below
+// it, and stay whole on screen when the card is near an edge or beyond it.
+TEST_F(ConfirmQuiz, TheQuantityButtonsFollowTheirCardsScreenPoint) {
+    StartOn("ARQuiz - CameraTrack");
+    e().Frame();
+    e().Frame();  // the AR camera starts the tracker, which brings the element cards
+    auto* script = platform::TrackingController::Of(e()).scripted();
+    ASSERT_NE(script, nullptr);
+    auto* camera = engine::Camera::Main(e());
+    ASSERT_NE(camera, nullptr);
+    const engine::UiRect screen = camera->pixelRect();
+    struct Case {
+        const char* name;
+        float x;       // the card's sideways place, in front of the camera
+        bool onRight;  // the buttons' centre is right of the screen's middle
+    };
+    for (const Case c :
+         {Case{"left", -0.04f, false}, Case{"right", 0.04f, true}, Case{"far right", 5.0f, true}}) {
+        script->SetStatus("Hydrogen", platform::TrackingStatus::Tracked);
+        script->SetPosition("Hydrogen", {c.x, 0.05f, 0.3f});
+        e().Frame();
+        e().Frame();
+        engine::SceneObject* buttons = Object("Canvas/Quantities/Hydrogen quantity");
+        ASSERT_NE(buttons, nullptr) << c.name;
+        ASSERT_TRUE(buttons->activeSelf()) << c.name;
+        engine::UiRect r;
+        ASSERT_TRUE(engine::ScreenRectOf(*buttons, r)) << c.name;
+        const float centre = r.x + r.width / 2;
+        EXPECT_EQ(centre > screen.x + screen.width / 2, c.onRight) << c.name;
+        EXPECT_GE(r.x, screen.x - 0.5f) << c.name;
+        EXPECT_LE(r.x + r.width, screen.x + screen.width + 0.5f) << c.name;
+        EXPECT_GE(r.y, screen.y - 0.5f) << c.name;
+        EXPECT_LE(r.y + r.height, screen.y + screen.height + 0.5f) << c.name;
+        // Below the card: the buttons' top edge is the card's lower edge on screen.
+        if (c.x < 1) {
+            engine::SceneObject* point = CardPoint("Hydrogen");
+            ASSERT_NE(point, nullptr);
+            engine::Vec3 p = camera->WorldToScreenPoint(point->transform().position());
+            EXPECT_NEAR(r.y, p.y, 1.0f) << c.name;
+            EXPECT_NEAR(centre, p.x, 1.0f) << c.name;
+        }
+    }
 }
 
 }  // namespace

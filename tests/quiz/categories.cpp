@@ -250,6 +250,43 @@ TEST_F(CategoryTest, TheWheelPlaysASeriesAndHandsOverItsVictoryScreenForTheLast)
     }
 }
 
+// The shipped category screens name their categories, the locked ones and the wheel's pointer in the
+// app's language; the names the records and the controller use stay the categories' own.
+TEST_F(CategoryTest, TheShippedScreensNameTheCategoriesInTheAppsLanguage) {
+    struct Case {
+        const char* language;
+        const char* first;   // the grid's first button
+        const char* locked;  // the grid's third, locked at the first start
+        const char* pointer;
+    };
+    const Case cases[] = {
+        {"English", "Animals", "Must complete previous category", "The pointer points at: "},
+        {"Japanese", "どうぶつ", "まえの カテゴリーを クリアしてね", "ルーレットの やじるし: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        platform::Localization::Instance().SetLanguage(c.language);
+        StartOn("CS_Categories");
+        e().Frame();
+        std::vector<engine::SceneObject*> buttons;  // the drawn copies, after the heading and the template
+        for (auto* b : Copies("CategoryGrid"))
+            if (b->activeSelf()) buttons.push_back(b);
+        ASSERT_GE(buttons.size(), 3u);
+        EXPECT_EQ(buttons[0]->Find("Text")->GetComponent<engine::Text>()->text, c.first);
+        EXPECT_EQ(buttons[2]->Find("Text")->GetComponent<engine::Text>()->text, c.locked);
+        EXPECT_EQ(Get<Category>("Categories/Animals")->categoryName, std::optional<std::string>("Animals"));
+
+        StartOn("CS_CategoryWheel");
+        e().Frame();
+        auto* wheel = Get<ZelCategorySelector>("CategoryWheel");
+        ASSERT_NE(wheel, nullptr);
+        ASSERT_GE(wheel->currentCategory, 0);
+        const Category* next = wheel->categories[std::size_t(wheel->currentCategory)].get();
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(TextAt("CategoryWheel/Pointer"), c.pointer + next->ShownName());
+    }
+}
+
 TEST_F(CategoryTest, ShuffledCategoriesKeepTheirOwnQuestions) {
     // Raw 1 then 0 …: the first draw swaps the first two categories, every later draw keeps its place.
     ScriptRandom({1});

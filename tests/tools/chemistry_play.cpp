@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/tools/FrontendSupport.h"
 
@@ -32,6 +34,39 @@ TEST(ChemistryPlay, TheCardQuizzesArePlayedWithTheElementCards) {
         EXPECT_EQ(r.status, 0) << script << "\n" << r.output;
         fs::remove_all(dir);
     }
+}
+
+// The answer-zone quiz with printed cards before the camera: photographs of the element cards lying
+// side by side, made by `quorrel dataset frames --still`. Hydrogen and Oxygen are found (each with its
+// atom) but are two cards of three; a second Hydrogen card beside them is, and the choice follows.
+TEST(ChemistryPlay, PrintedCardsSeenByTheCameraAnswerTheAnswerZoneQuiz) {
+    fs::path dir = frontendtest::TestFolder("quorrel-card-quiz-camera");
+    const std::vector<std::pair<std::string, std::string>> views = {
+        {"ho", "--card Hydrogen --card Oxygen"}, {"hho", "--card Hydrogen --card Hydrogen2 --card Oxygen"}};
+    for (const auto& [name, cards] : views) {
+        auto made = frontendtest::RunQuorrel("dataset frames --still --count 120 " + cards + " --out " +
+                                             (dir / name).string());
+        ASSERT_EQ(made.status, 0) << made.output;
+    }
+    const fs::path script = dir / "camera.play";
+    std::ofstream(script) << "seed 2\n"
+                             "scene ARQuiz - AnswerZone\n"
+                             "expect text \"hint tiles: Hydrogen, Hydrogen, Oxygen\"\n"
+                             "camera "
+                          << (dir / "ho").string()
+                          << "\n"
+                             "expect text \"in the answer area: Hydrogen, Oxygen\"\n"
+                             "expect active \"Hydrogen/Atom\"\n"
+                             "expect text \"Put 3 cards in the answer area.\"\n"
+                             "camera "
+                          << (dir / "hho").string()
+                          << "\n"
+                             "expect text \"Card quiz · choosing\"\n"
+                             "expect text \"What did your cards make?\"\n";
+    auto r =
+        frontendtest::RunQuorrel("play --data " + (dir / "data").string() + " --script " + script.string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    fs::remove_all(dir);
 }
 
 TEST(ChemistryPlay, FieldsAndKeysAreCheckedByName) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "engine/log/Log.h"
+#include "engine/render/Png.h"
+#include "engine/render/Renderer.h"
 #include "platform/window/Window.h"
 
 namespace quorrel {
@@ -61,10 +63,18 @@ int RunAppWindow(const AppWindowOptions& options) {
         if (engine.quitRequested()) break;
         dt = window->NextFrameSeconds();
     }
+    int status = 0;
+    if (!options.shotFile.empty()) {
+        engine::ImageRGBA image;
+        if (!engine::Renderer::Of(engine).ReadScreen(image) || !engine::WritePng(options.shotFile, image)) {
+            fmt::print(stderr, "quorrel app: no picture of the window written to {}\n", options.shotFile);
+            status = 2;
+        }
+    }
     session.reset();
     window.reset();
     engine::Log::RemoveSink(sink);
-    return 0;
+    return status;
 }
 
 }  // namespace quorrel

@@ -14,6 +14,7 @@ struct AppWindowOptions {
     int height = 960;
     bool headless = false;
     int maxFrames = 0;  // 0: until closed (tests stop after a few)
+    std::string shotFile;  // when set, the last frame drawn is written here as a PNG on closing
 };
 
 // "540x960" → 540, 960; false for anything else.

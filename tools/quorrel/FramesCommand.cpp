@@ -183,12 +183,24 @@ CommandState& State() {
     return state;
 }
 
+// The still view: the cards in a row, a few millimetres apart, a little askew as a hand puts them down,
+// under a camera 0.3 m above the row's middle.
+constexpr std::size_t kMaxStillCards = 4;
+constexpr CameraKey kStillCamera{0, 0.30, 0.30, 0.30, 4, 0};
+
+CardOnTable StillPlace(std::size_t index, std::size_t count) {
+    const double spacing = kCardWidth + 0.007;
+    const double x = kStillCamera.x + (double(index) - double(count - 1) / 2) * spacing;
+    return {x, kStillCamera.y, index % 2 ? -3.0 : 4.0};
+}
+
 }  // namespace
 
 bool WriteDemoFrames(const DemoFramesOptions& options, std::string& error) {
+    const std::size_t maxCards = options.still ? kMaxStillCards : kPlaces.size();
     if (options.count < 2 || options.width < 16 || options.height < 16 || options.cards.empty() ||
-        options.cards.size() > kPlaces.size()) {
-        error = fmt::format("frames: need at least 2 frames of 16x16 and 1 to {} cards", kPlaces.size());
+        options.cards.size() > maxCards) {
+        error = fmt::format("frames: need at least 2 frames of 16x16 and 1 to {} cards", maxCards);
         return false;
     }
     std::vector<cv::Mat> cards;
@@ -217,14 +229,15 @@ bool WriteDemoFrames(const DemoFramesOptions& options, std::string& error) {
     const cv::Matx33d texelToTable(kTexelMetres, 0, 0, 0, kTexelMetres, 0, 0, 0, 1);
     nlohmann::json truth = nlohmann::json::array();
     for (int i = 0; i < options.count; ++i) {
-        const CameraKey key = CameraAt(double(i) / (options.count - 1));
+        const CameraKey key = options.still ? kStillCamera : CameraAt(double(i) / (options.count - 1));
         const cv::Matx33d toFrame = TableToFrame(key, size);
         cv::Mat frame;
         cv::warpPerspective(table, frame, cv::Mat(toFrame * texelToTable), size, cv::INTER_LINEAR,
                             cv::BORDER_REFLECT_101);
         nlohmann::json seen = nlohmann::json::array();
         for (std::size_t c = 0; c < cards.size(); ++c) {
-            const cv::Matx33d cardToFrame = toFrame * CardToTable(kPlaces[c], cards[c].size());
+            const CardOnTable place = options.still ? StillPlace(c, cards.size()) : kPlaces[c];
+            const cv::Matx33d cardToFrame = toFrame * CardToTable(place, cards[c].size());
             auto corners = Corners(cardToFrame, cards[c].size());
             double inView = InView(corners, size);
             if (inView <= 0) continue;
@@ -279,6 +292,10 @@ void AddFramesCommand(CLI::App& app) {
     s.frames->add_option("--out", s.options.outFolder, "Folder the frames are written to")
         ->capture_default_str();
     s.frames->add_option("--count", s.options.count, "Number of frames")->capture_default_str();
+    s.frames->add_option("--card", s.options.cards, "A card shown, by its image's NAME (repeat for more)")
+        ->capture_default_str();
+    s.frames->add_flag("--still", s.options.still,
+                       "Cards side by side under a camera held still, instead of the drifting camera");
 }
 
 int RunFramesCommand() {

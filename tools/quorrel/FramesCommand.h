@@ -13,6 +13,9 @@ struct DemoFramesOptions {
     std::string cardsFolder;  // holds <name>.png for each card below
     std::string outFolder;
     std::vector<std::string> cards{"Tyrannosaurus", "Hydrogen"};
+    // Instead of the drifting camera: up to four cards side by side, seen by a camera held still
+    // 0.3 m above their middle (a child showing a row of cards).
+    bool still = false;
     int count = 120;  // frames; the camera path is spread over them
     int width = 640, height = 480;
     int jpegQuality = 80;

@@ -5,6 +5,7 @@
 //
 //   play and demo take --render DIR too: every printed screen drawn and written as a numbered PNG.
 //   quorrel app [--camera SOURCE] [--data DIR] [--settings FILE] [--scene NAME] [--size WxH]
+//               [--frames N] [--shot FILE]
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 #include <unistd.h>
@@ -192,6 +193,7 @@ int main(int argc, char** argv) {
     window->add_option("--scene", appOptions.session.startScene, "Scene to start in")->default_val("StartScene");
     window->add_option("--size", size, "Window size in pixels, WxH")->capture_default_str();
     window->add_option("--frames", appOptions.maxFrames, "Close the window after this many frames (0: when the user does)");
+    window->add_option("--shot", appOptions.shotFile, "Write the window's last frame to this PNG on closing");
 
     AddDatasetCommand(app);
     AddFramesCommand(app);
