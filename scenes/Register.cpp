@@ -8,10 +8,14 @@
 #include "scenes/GridsManager.h"
 #include "scenes/Grids_Robot.h"
 #include "scenes/InterchangeAudioClipLabels.h"
+#include "scenes/PeriodicCube.h"
 #include "scenes/ResetModelObject.h"
+#include "scenes/SceneBehaviours.h"
+#include "scenes/SnowyOwl.h"
 #include "scenes/SpinObject.h"
 #include "scenes/Toggles.h"
 #include "scenes/TrackedCardEvents.h"
+#include "scenes/TrafficLight.h"
 #include "scenes/TransformationGrid.h"
 
 void RegisterSceneComponents() {
@@ -43,4 +47,19 @@ void RegisterSceneComponents() {
     r.Add<SpinObject>("SpinObject");
     r.Add<InterchangeAudioSource>("InterchangeAudioSource");
     r.Add<ChangeSecondaryAudio>("ChangeSecondaryAudio");
+
+    r.Add<GeneratePeriodicCube>("GeneratePeriodicCube");
+    r.Add<NormalMode_RotObject>("NormalMode_RotObject");
+    r.Add<NormalMode_RotAtomic>("NormalMode_RotAtomic");
+    r.Add<NormalMode_AtomInfo>("NormalMode_AtomInfo");
+    r.Add<TrafficLightStateManager>("TrafficLightStateManager");
+    r.Add<TrafficLightStateTrigger>("TrafficLightStateTrigger");
+    r.Add<LerpAlpha>("LerpAlpha");
+    r.Add<ChameleonTextureChange>("ChameleonTextureChange");
+    r.Add<CountDownCounter>("CountDownCounter");
+    r.Add<RotateClamp>("RotateClamp");
+    r.Add<SnowyOwl>("SnowyOwl");
+    r.Add<CameraLookAtOwl>("CameraLookAtOwl");
+    r.Add<LoopBehaviour>("LoopBehaviour");
+    r.Add<AnimationDelay>("AnimationDelay");
 }
