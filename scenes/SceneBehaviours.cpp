@@ -72,7 +72,9 @@ void LerpAlpha::Update() {
     engine::MeshRenderer* r = renderer_.get();
     if (!enableLerp || !r) return;
     const float t = engine::Clamp01(float(engine().time().time) - timeSinceStartedLerping);
-    r->material().color = engine::Lerp(colorStart, colorEnd, t);
+    engine::Material& m = r->material();  // a new skin may have come since the last frame
+    m.blend = true;
+    m.color = engine::Lerp(colorStart, colorEnd, t);
 }
 
 void ChameleonTextureChange::Describe(engine::Schema<ChameleonTextureChange>& s) {
