@@ -2,6 +2,7 @@
 // their resets, pinching the atom within its limits, and the atom's numbers as localisation tokens.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,31 @@ TEST_F(PeriodicCube, PinchingScalesTheAtomByTheFingersSpreadWithinItsLimits) {
         EXPECT_NEAR(v.atomic->scale, c.scale, 1e-4f) << c.what;
         EXPECT_NEAR(v.atom->transform().localScale.x, c.scale, 1e-4f) << c.what;
     }
+}
+
+TEST_F(PeriodicCube, APointerPressedOnTheAtomTurnsItUntilReleased) {
+    Views v = MakeViews();
+    v.rot->OpenOrCloseInfo();
+    v.atom->transform().localPosition = {0, 0, 3};
+    auto pointer = [&](Vec2 at, bool down) {
+        engine.input().QueuePointer(at, down);
+        engine.Frame();
+    };
+    pointer({100, 100}, true);
+    PointerEvent press;
+    press.fingerId = -1;
+    v.atomic->OnPointerDown(press);
+    pointer({110, 100}, true);  // 10 pixels right: "Mouse X" 1, so -20 degrees about the vertical
+    Vec3 f = v.atom->transform().forward();
+    EXPECT_NEAR(std::atan2(f.x, f.z) * 180 / 3.14159265f, -20, 0.01f);
+    EXPECT_NEAR(v.atom->transform().position().z, 3, 1e-4f) << "it turns where it stands";
+    pointer({110, 95}, true);  // 5 pixels up: "Mouse Y" 0.5, so +10 degrees about the world's right
+    EXPECT_NEAR(v.atom->transform().up().z, std::sin(10 * 3.14159265f / 180), 1e-3f);  // the top tips away
+
+    v.atomic->OnPointerUp(press);
+    Quat held = v.atom->transform().localRotation;
+    pointer({300, 300}, true);
+    EXPECT_EQ(v.atom->transform().localRotation, held) << "released: no more turning";
 }
 
 TEST_F(PeriodicCube, TheLastAtomEnabledGivesThePanelItsNumbers) {
