@@ -666,6 +666,36 @@ SCENE_CARDS = {
 }
 
 
+# The element records of the periodic table's cubes: (symbol, atomic number, electrons by shell, category,
+# outer colour by category).
+ELEMENT_RECORDS = {
+    "Hydrogen": ("H", "1", "1", "Nonmetal", [0.4, 0.73, 0.42, 1]),
+    "Helium": ("He", "2", "2", "Noble gas", [0.67, 0.28, 0.74, 1]),
+    "Carbon": ("C", "6", "2, 4", "Nonmetal", [0.4, 0.73, 0.42, 1]),
+    "Oxygen": ("O", "8", "2, 6", "Nonmetal", [0.4, 0.73, 0.42, 1]),
+}
+
+
+def element_cells(elements):
+    """A row of element cubes over the table's cube, each built from its element's record."""
+    template = {"name": "ElementCubeTemplate", "active": False,
+                "components": [{"type": "MeshRenderer", "shape": "Cube"}],
+                "children": [text(n, "") for n in ("Name", "Electrons", "Symbol", "Number", "Category")] +
+                [{"name": "Structure", "position": [0, 0, -0.51], "scale": [0.8, 0.8, 0.8],
+                  "components": [{"type": "MeshRenderer", "shape": "Quad"}]}]}
+    cells = []
+    for i, element in enumerate(e for e in elements if e in ELEMENT_RECORDS):
+        symbol, number, electrons, category, outer = ELEMENT_RECORDS[element]
+        cells.append({"name": "Cube " + element, "position": [(i - 1.5) * 0.42, 0.72, 3.2], "components": [
+            {"type": "GeneratePeriodicCube", "cubeToInstantiate": "ElementCubeTemplate",
+             "scale": [0.3, 0.3, 0.3],
+             "elementsPreset": {"elementName": element, "electronNumber": electrons, "elementShortForm": symbol,
+                                "atomicNumber": number, "elementCategory": category, "outerColor": outer,
+                                "elementAtomicStructure": "Sprites/%s_structure" % element.lower(),
+                                "edgeColor": [0.15, 0.15, 0.2, 1], "facesColor": [0.95, 0.95, 0.95, 1]}}]})
+    return [template] + cells
+
+
 def periodic_scene(elements):
     # Each cell places its element's model, a template of the pack, by address; the first is there at once.
     cells = []
@@ -685,6 +715,7 @@ def periodic_scene(elements):
             {"name": "Light", "rotation": [40, -30, 0], "components": [{"type": "Light"}]},
             {"name": "PeriodicCube", "position": [0, -0.55, 2.6],
              "components": [{"type": "Model", "address": "qw_periodictable/PeriodicCube_model"}]},
+        ] + element_cells(elements) + [
             {"name": "Placer", "components": [
                 {"type": "AddresableReferenceLoader",
                  "assetReferences": ["qw_periodictable/" + e for e in elements]}]},

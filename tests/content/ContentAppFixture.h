@@ -21,7 +21,6 @@
 #include "app/InternetChecker.h"
 #include "app/Register.h"
 #include "ar/Register.h"
-#include "recording/Register.h"
 #include "content/DlcManager.h"
 #include "content/DownloadOnClick.h"
 #include "content/Register.h"
@@ -37,8 +36,10 @@
 #include "engine/ui/View.h"
 #include "platform/localisation/Localization.h"
 #include "platform/permissions/Permissions.h"
-#include "tools/store/StoreServer.h"
+#include "recording/Register.h"
+#include "scenes/Register.h"
 #include "tests/support/AppStarts.h"
+#include "tools/store/StoreServer.h"
 
 namespace contentapp {
 namespace fs = std::filesystem;
@@ -86,6 +87,8 @@ class ContentAppTest : public ::testing::Test, public testsupport::AppStarts {
         RegisterContentComponents();
         // The AR scene the series entry opens is made of the AR components.
         RegisterArComponents();
+        // The periodic table pack's scene builds its element cubes.
+        RegisterSceneComponents();
         RegisterRecordingComponents();
         storeRoot = dir / "store";
         fs::copy(std::string(QUORREL_ASSETS_DIR) + "/store", storeRoot, fs::copy_options::recursive);

@@ -134,3 +134,6 @@ if __name__ == "__main__":
     write_png("atom_icon", 32, 32, atom_picture(1, 1, [2], 32))
     write_png("cube_icon", 32, 32, cube_icon)
     write_png("lithium_structure", 96, 96, atom_picture(3, 4, [2, 1], 96))
+    for name, protons, neutrons, shells in (("hydrogen", 1, 0, [1]), ("helium", 2, 2, [2]), ("carbon", 6, 6, [2, 4]),
+                                            ("oxygen", 8, 8, [2, 6])):
+        write_png(name + "_structure", 96, 96, atom_picture(protons, neutrons, shells, 96))
