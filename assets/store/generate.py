@@ -453,7 +453,7 @@ def element_cube_template():
     lithium = {"elementName": "Lithium", "electronNumber": "2, 1", "elementShortForm": "Li", "atomicNumber": "3",
                "elementCategory": "Alkali metal", "elementAtomicStructure": "Sprites/lithium_structure",
                "outerColor": [0.94, 0.33, 0.31, 1], "edgeColor": [0.25, 0.1, 0.1, 1],
-               "facesColor": [1, 0.85, 0.8, 1]}
+               "facesColor": [0.97, 0.45, 0.42, 1]}
     atom_line = lambda name, text_, term: white_label(name, text_, term, 20)
     return {"objects": [{
         "name": root,
@@ -692,7 +692,9 @@ def element_cells(elements):
              "elementsPreset": {"elementName": element, "electronNumber": electrons, "elementShortForm": symbol,
                                 "atomicNumber": number, "elementCategory": category, "outerColor": outer,
                                 "elementAtomicStructure": "Sprites/%s_structure" % element.lower(),
-                                "edgeColor": [0.15, 0.15, 0.2, 1], "facesColor": [0.95, 0.95, 0.95, 1]}}]})
+                                # The faces a lighter tint of the category's colour.
+                                "edgeColor": [0.15, 0.15, 0.2, 1],
+                                "facesColor": [min(1, c * 1.15) for c in outer[:3]] + [1]}}]})
     return [template] + cells
 
 
