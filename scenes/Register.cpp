@@ -16,11 +16,15 @@
 #include "scenes/InfoPanels.h"
 #include "scenes/InterchangeAudioClipLabels.h"
 #include "scenes/ObjectOutlineSelection.h"
+#include "scenes/PeriodicCube.h"
 #include "scenes/ResetModelObject.h"
+#include "scenes/SceneBehaviours.h"
 #include "scenes/SelectionManager.h"
+#include "scenes/SnowyOwl.h"
 #include "scenes/SpinObject.h"
 #include "scenes/Toggles.h"
 #include "scenes/TrackedCardEvents.h"
+#include "scenes/TrafficLight.h"
 #include "scenes/TransformationGrid.h"
 #include "scenes/EllipsePoints.h"
 #include "scenes/ExloderView.h"
@@ -90,4 +94,18 @@ void RegisterSceneComponents() {
     r.Add<RotateSkybox>("RotateSkybox");
     r.Add<Explosion>("Explosion");
     r.Add<ExloderView>("ExloderView");
+    r.Add<GeneratePeriodicCube>("GeneratePeriodicCube");
+    r.Add<NormalMode_RotObject>("NormalMode_RotObject");
+    r.Add<NormalMode_RotAtomic>("NormalMode_RotAtomic");
+    r.Add<NormalMode_AtomInfo>("NormalMode_AtomInfo");
+    r.Add<TrafficLightStateManager>("TrafficLightStateManager");
+    r.Add<TrafficLightStateTrigger>("TrafficLightStateTrigger");
+    r.Add<LerpAlpha>("LerpAlpha");
+    r.Add<ChameleonTextureChange>("ChameleonTextureChange");
+    r.Add<CountDownCounter>("CountDownCounter");
+    r.Add<RotateClamp>("RotateClamp");
+    r.Add<SnowyOwl>("SnowyOwl");
+    r.Add<CameraLookAtOwl>("CameraLookAtOwl");
+    r.Add<LoopBehaviour>("LoopBehaviour");
+    r.Add<AnimationDelay>("AnimationDelay");
 }

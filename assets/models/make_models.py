@@ -672,6 +672,7 @@ MODELS = {
     "Helium": lambda: atom("Helium", 2, 2, [2]),
     "Carbon": lambda: atom("Carbon", 6, 6, [2, 4]),
     "Oxygen": lambda: atom("Oxygen", 8, 8, [2, 6]),
+    "Lithium": lambda: atom("Lithium", 3, 4, [2, 1]),
     "PeriodicCube": periodic_cube,
     "On": lambda: still("On", draw_on),
     "Under": lambda: still("Under", draw_under),

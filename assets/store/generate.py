@@ -1340,6 +1340,260 @@ def exploded_view_template():
     }]}
 
 
+WHITE = [1, 1, 1, 1]
+
+
+def text(name, value, size=20):
+    return {"name": name, "components": [{"type": "Text", "text": value, "fontSize": size, "color": WHITE}]}
+
+
+def white_label(name, value, term, size=24, active=True):
+    """A label over the camera picture, not on a control: drawn white."""
+    obj = label(name, value, term, size, active)
+    obj["components"][0]["color"] = WHITE
+    return obj
+
+
+# Content canvases measure a 720 x 1280 screen; the AR scene's top buttons end 350 units down and its scan
+# hint begins 250 units up.
+def at_top(obj, y, height=50, width=600):
+    """Placed `y` canvas units below the screen's top edge, centred."""
+    obj.setdefault("components", []).append(
+        {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+         "anchoredPosition": [0, -y], "sizeDelta": [width, height]})
+    return obj
+
+
+def at_left(obj, y=360, height=240, width=300):
+    """A column at the screen's left edge, below the top buttons, beside the card in the middle."""
+    obj.setdefault("components", []).append(
+        {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+         "anchoredPosition": [16, -y], "sizeDelta": [width, height]})
+    return obj
+
+
+def at_bottom(obj, y=260, height=80):
+    """A row of controls above the AR scene's scan hint, leaving the card in the middle in view."""
+    obj.setdefault("components", []).append(
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0],
+         "anchoredPosition": [0, y], "sizeDelta": [-60, height]})
+    return obj
+
+
+def element_cube_template():
+    """An element's cube (built from its record) that a button turns into its atom: the atom pinches and
+    turns, and its panel names its particle counts through the localisation tokens."""
+    root = "ElementCube"
+    holder = root + "/Holder"
+    cube_template = {"name": "CubeTemplate", "active": False, "components": [
+        {"type": "MeshRenderer", "shape": "Cube"}],
+        "children": [text("Name", "", 26), text("Electrons", ""), text("Symbol", "", 30), text("Number", ""),
+                     text("Category", ""),
+                     {"name": "Structure", "position": [0, 0, -0.51], "scale": [0.8, 0.8, 0.8],
+                      "components": [{"type": "MeshRenderer", "shape": "Quad"}]}]}
+    lithium = {"elementName": "Lithium", "electronNumber": "2, 1", "elementShortForm": "Li", "atomicNumber": "3",
+               "elementCategory": "Alkali metal", "elementAtomicStructure": "Sprites/lithium_structure",
+               "outerColor": [0.94, 0.33, 0.31, 1], "edgeColor": [0.25, 0.1, 0.1, 1],
+               "facesColor": [0.97, 0.45, 0.42, 1]}
+    atom_line = lambda name, text_, term: white_label(name, text_, term, 20)
+    return {"objects": [{
+        "name": root,
+        "components": [
+            {"type": "Canvas"},
+            {"type": "TrackedCardEvents",
+             "onLost": [{"target": holder, "component": "NormalMode_RotObject", "op": "ResetOriginPose"}]},
+        ],
+        "children": [
+            cube_template,
+            # The holder's rect is where the cube's texts stand on screen (its 3D pose is the card's).
+            at_left({"name": "Holder", "position": [0, 0.03, 0], "scale": [0.04] * 3, "components": [
+                {"type": "NormalMode_RotObject", "changeButtonImage": root + "/Controls/Switch/Icon",
+                 "atomicSprite": "Sprites/atom_icon", "cubeElementSprite": "Sprites/cube_icon",
+                 "WorldCanvas": root + "/Labels", "CubeInfo": root + "/CubeInfo", "AtomInfo": root + "/AtomInfo",
+                 "Atomic": holder + "/Atom", "resetCubeScale": [0.04] * 3}],
+             "children": [
+                 {"name": "Cell", "components": [
+                     {"type": "GeneratePeriodicCube", "cubeToInstantiate": root + "/CubeTemplate",
+                      "elementsPreset": lithium}]},
+                 {"name": "Atom", "active": False, "position": [0, -0.5, 0], "scale": [0.5] * 3, "components": [
+                     {"type": "Model", "address": "qw_demo/Lithium_model"},
+                     {"type": "SphereCollider", "center": [0, 0.55, 0], "radius": 0.6},
+                     {"type": "NormalMode_RotAtomic", "zoomOutMin": 0.3, "zoomOutMax": 2.5, "Cube": holder}]},
+             ]}),
+            at_top({"name": "Labels", "children": [
+                white_label("Caption", "The element cube", "Element/Caption", 28)]}, 190, 60, 480),
+            at_bottom({"name": "CubeInfo", "children": [
+                white_label("Hint", "Tap the atom button to see inside Lithium.", "Element/Hint", 20)]}, 380, 50),
+            at_left({"name": "AtomInfo", "active": False, "components": [
+                {"type": "NormalMode_AtomInfo", "protonNum": 3, "neutronNum": 4, "electronNum": 3,
+                 "valenceNum": 1, "shellNum": 2}],
+             "children": [atom_line("Protons", "Protons: {[PROTON]}", "Atom/Protons"),
+                          atom_line("Neutrons", "Neutrons: {[NEUTRON]}", "Atom/Neutrons"),
+                          atom_line("Electrons", "Electrons: {[ELECTRON]}", "Atom/Electrons"),
+                          atom_line("Valence", "Valence electrons: {[VALENCE]}", "Atom/Valence"),
+                          atom_line("Shells", "Shells: {[SHELL]}", "Atom/Shells")]}),
+            at_bottom({"name": "Controls", "components": [{"type": "HorizontalLayoutGroup"}], "children": [
+                {"name": "Switch", "components": [
+                    {"type": "Image"},
+                    {"type": "Button", "interactable": True, "onClick": [
+                        {"target": holder, "component": "NormalMode_RotObject", "op": "OpenOrCloseInfo"},
+                        # The pinch then scales from the atom's starting scale.
+                        {"target": holder + "/Atom", "component": "NormalMode_RotAtomic", "op": "ReScale",
+                         "arg": 0.5}]}],
+                 "children": [label("Label", "Atom or cube", "Element/Switch"),
+                              {"name": "Icon", "components": [{"type": "Image", "sprite": "Sprites/atom_icon"}]}]},
+                ui_button("Reset", "Reset", "Element/Reset", holder, "NormalMode_RotObject", "ResetOriginPose"),
+            ]}, height=110),
+        ],
+    }]}
+
+
+def traffic_light_template():
+    """A car drives along the road through three coloured zones; the light shows the colour of the zone
+    the car is in, and a counter counts the seconds since it set off."""
+    root = "TrafficLight"
+    colours = {"Red": [0.9, 0.1, 0.1, 1], "Yellow": [0.95, 0.8, 0.1, 1], "Green": [0.1, 0.8, 0.2, 1]}
+    # Each bulb's light is dimmer than the scene's own, so the scene keeps its light direction.
+    bulbs = [{"name": name, "position": [0, 0.072 - 0.012 * i, -0.0045], "scale": [0.009] * 3,
+              "components": [{"type": "MeshRenderer", "shape": "Sphere"},
+                             {"type": "Light", "color": colour, "intensity": 0.3}]}
+             for i, (name, colour) in enumerate(colours.items())]
+    materials = {name: {"name": name + "Light", "color": [c * 0.35 for c in colour[:3]] + [1],
+                        "emissionColor": colour} for name, colour in colours.items()}
+    zones = [{"name": name + "Zone", "tag": "trafficlight" + name.lower(), "position": [x, 0.004, 0.02],
+              "components": [{"type": "BoxCollider", "isTrigger": True, "size": [0.02, 0.01, 0.02]}],
+              "children": [{"name": "Mark", "rotation": [90, 0, 0], "scale": [0.02, 0.02, 0.02],
+                            "components": [{"type": "MeshRenderer", "shape": "Quad", "color": colours[name]}]}]}
+             for name, x in (("Red", -0.04), ("Yellow", 0.0), ("Green", 0.04))]
+    return {"objects": [{
+        "name": root,
+        "components": [{"type": "Canvas"}],
+        "children": [
+            {"name": "Pole", "position": [0, 0, -0.02], "components": [
+                {"type": "TrafficLightStateManager",
+                 "redLightMaterial": materials["Red"], "yellowLightMaterial": materials["Yellow"],
+                 "greenLightMaterial": materials["Green"],
+                 "redLight": root + "/Pole/Red", "yellowLight": root + "/Pole/Yellow",
+                 "greenLight": root + "/Pole/Green"}],
+             "children": [
+                 {"name": "Post", "position": [0, 0.03, 0], "scale": [0.005, 0.06, 0.005],
+                  "components": [{"type": "MeshRenderer", "shape": "Cube", "color": [0.5, 0.5, 0.52, 1]}]},
+                 {"name": "Housing", "position": [0, 0.06, 0], "scale": [0.014, 0.038, 0.006],
+                  "components": [{"type": "MeshRenderer", "shape": "Cube", "color": [0.15, 0.15, 0.17, 1]}]},
+             ] + bulbs},
+            {"name": "Road", "position": [0, 0.001, 0.02], "rotation": [90, 0, 0], "scale": [0.12, 0.025, 1],
+             "components": [{"type": "MeshRenderer", "shape": "Quad", "color": [0.3, 0.3, 0.32, 1]}]},
+        ] + zones + [
+            {"name": "Car", "position": [-0.06, 0.006, 0.02], "scale": [0.012, 0.008, 0.008], "components": [
+                {"type": "MeshRenderer", "shape": "Cube", "color": [0.2, 0.45, 0.95, 1]},
+                {"type": "SphereCollider", "radius": 0.2},
+                {"type": "AudioSource", "playOnAwake": False},
+                {"type": "TrafficLightStateTrigger", "stateM": root + "/Pole", "audioS": root + "/Car",
+                 "clip1": "Sounds/chime", "clip2": "Sounds/low"},
+                {"type": "PathFollower", "points": [[-0.06, 0.006, 0.02], [0.06, 0.006, 0.02]], "speed": 0.02}]},
+            at_top(white_label("Caption", "Stop on red, go on green", "Traffic/Caption", 28), 190, 60, 480),
+            at_top({"name": "Seconds", "components": [
+                {"type": "Text", "text": "0", "fontSize": 30, "color": WHITE},
+                {"type": "CountDownCounter", "numDisplay": root + "/Seconds"}]}, 370, 60, 200),
+            at_bottom({"name": "Drive", "components": [
+                {"type": "Image"},
+                {"type": "Button", "interactable": True, "onClick": [
+                    {"target": root + "/Car", "component": "PathFollower", "op": "ResetToStart"},
+                    {"target": root + "/Car", "component": "PathFollower", "op": "StartMovement"},
+                    {"target": root + "/Seconds", "component": "CountDownCounter", "op": "SetInitiateStatus"}]}],
+             "children": [label("Label", "Drive", "Traffic/Drive")]}),
+        ],
+    }]}
+
+
+def snowy_owl_template():
+    """The owl and its animator, driven from the keyboard; a watcher on the card turns to look at it."""
+    root = "SnowyOwl"
+    owl = root + "/Owl"
+    ground = ["Idle", "Walk", "TurnLeft", "TurnRight", "Eat", "Die"]
+    air = ["TakeOff", "Fly", "Glide", "FlyLeft", "FlyRight", "Attack", "Landing"]
+    when = {"Idle": "idle", "Walk": "walk", "TurnLeft": "turnleft", "TurnRight": "turnright", "Eat": "eat",
+            "Die": "die", "TakeOff": "takeoff", "Fly": "fly", "Glide": "glide", "FlyLeft": "flyleft",
+            "FlyRight": "flyright", "Attack": "attack", "Landing": "landing"}
+    # On the ground every state reaches every other and takes off; in the air likewise, and landing ends
+    # on the ground. A looping meal ends by itself ("EndLoop").
+    transitions = [{"from": "Eat", "to": "Idle", "when": "EndLoop"}]
+    for group, extra in ((ground, ["TakeOff"]), (air[1:], ["Landing"])):
+        for a in group:
+            for b in group + extra:
+                if a != b and not (a == "Die" and b != "Idle"):
+                    transitions.append({"from": a, "to": b, "when": when[b]})
+    transitions += [{"from": "TakeOff", "to": "Fly", "when": "fly"}, {"from": "Landing", "to": "Idle", "when": "idle"}]
+    keys = [("W", "walk / fly", "Owl/KeyW"), ("Space", "take off and land", "Owl/KeySpace"),
+            ("S", "stand / glide", "Owl/KeyS"), ("A D", "turn", "Owl/KeyAD"), ("E", "eat", "Owl/KeyE"),
+            ("F", "attack", "Owl/KeyF"), ("Up Down", "higher, lower", "Owl/KeyUpDown")]
+    return {"objects": [{
+        "name": root,
+        "components": [{"type": "Canvas"}],
+        "children": [
+            {"name": "Owl", "scale": [0.045] * 3, "components": [
+                {"type": "Model", "address": "qw_demo/SnowyOwl_model"},
+                {"type": "Animator", "states": ground + air, "defaultState": "Idle", "transitions": transitions,
+                 "stateLengths": {"TakeOff": 0.5, "Landing": 0.5}},
+                {"type": "SnowyOwl", "speed": 0.2},
+                {"type": "LoopBehaviour", "state": "Eat", "loopTimeMin": 2, "loopTimeMax": 4},
+                {"type": "AnimationDelay", "state": "TakeOff", "delayTime": 0.2, "firstAnimation": owl + "/Flap"}],
+             "children": [{"name": "Flap", "components": [
+                 {"type": "Animation", "clipName": "Flap", "clipLength": 0.4, "playAutomatically": False},
+                 {"type": "AudioSource", "playOnAwake": False}]}]},
+            {"name": "Watcher", "position": [0.04, 0.02, 0.035], "scale": [0.008, 0.008, 0.016], "components": [
+                {"type": "MeshRenderer", "shape": "Cube", "color": [0.25, 0.25, 0.3, 1]},
+                {"type": "CameraLookAtOwl", "target": owl}]},
+            at_top(white_label("Caption", "Fly the snowy owl", "Owl/Caption", 28), 190, 60, 480),
+            at_left({"name": "Keys", "children": [white_label(k, "%s: %s" % (k, what), term, 18)
+                                                  for k, what, term in keys]}, 360, 300, 280),
+        ],
+    }]}
+
+
+def chameleon_template():
+    """A chameleon that changes its skin every few seconds, fades away and back, and a leaf that turns
+    over to show what is written on its back."""
+    root = "Chameleon"
+    model = root + "/Model"
+    skins = [{"name": name, "color": colour} for name, colour in (
+        ("Leaf", [0.3, 0.75, 0.3, 1]), ("Sand", [0.85, 0.7, 0.4, 1]), ("Bark", [0.45, 0.3, 0.2, 1]),
+        ("Sky", [0.35, 0.6, 0.9, 1]))]
+    part = lambda name, at, size, colour: {"name": name, "position": at, "scale": size, "components": [
+        {"type": "MeshRenderer", "shape": "Sphere", "color": colour}]}
+    return {"objects": [{
+        "name": root,
+        "components": [{"type": "Canvas"}],
+        "children": [
+            {"name": "Model", "position": [0, 0.02, 0], "components": [
+                {"type": "ChameleonTextureChange", "defaultBodyRenderer": model + "/Body",
+                 "defaultLeftEyeRenderer": model + "/LeftEye", "defaultRightEyeRenderer": model + "/RightEye",
+                 "skinMaterial": skins, "timeToChange": 2, "changeRate": 3},
+                {"type": "LerpAlpha"}],
+             "children": [part("Body", [0, 0, 0], [0.05, 0.025, 0.025], [0.3, 0.75, 0.3, 1]),
+                          part("LeftEye", [0.022, 0.008, 0.01], [0.008] * 3, [0.3, 0.75, 0.3, 1]),
+                          part("RightEye", [0.022, 0.008, -0.01], [0.008] * 3, [0.3, 0.75, 0.3, 1])]},
+            # The flip turns the leaf's pivot; its blade stands up to face the viewer either way round.
+            {"name": "Leaf", "position": [-0.04, 0.035, 0.0], "rotation": [-90, 0, 0], "scale": [0.025] * 3,
+             "components": [{"type": "RotateClamp", "objectToRotate": root + "/Leaf",
+                             "frontObject": [root + "/Front"], "backObject": [root + "/Back"]}],
+             "children": [{"name": "Blade", "rotation": [90, 0, 0], "components": [
+                 {"type": "MeshRenderer", "shape": "Quad", "color": [0.35, 0.7, 0.25, 1]}]},
+                          {"name": "Underside", "rotation": [-90, 0, 0], "components": [
+                 {"type": "MeshRenderer", "shape": "Quad", "color": [0.65, 0.8, 0.45, 1]}]}]},
+            at_top(white_label("Caption", "The chameleon", "Chameleon/Caption", 28), 190, 60, 480),
+            at_bottom(white_label("Front", "Front of the leaf: chameleons eat insects.", "Chameleon/Front", 20),
+                      350, 50),
+            at_bottom(white_label("Back", "Back of the leaf: their eyes turn on their own.", "Chameleon/Back", 20,
+                                  active=False), 350, 50),
+            at_bottom({"name": "Controls", "components": [{"type": "HorizontalLayoutGroup"}], "children": [
+                ui_button("Fade", "Hide or show", "Chameleon/Fade", model, "LerpAlpha", "AlphaStatus"),
+                ui_button("Flip", "Turn the leaf", "Chameleon/Flip", root + "/Leaf", "RotateClamp",
+                          "Rotatestatus")]}),
+        ],
+    }]}
+
+
 # Cards whose content is a learning scene of its own, by series label.
 SCENE_CARDS = {
     "qw_demo": {"RobotGrid": robot_grid_template, "Heart": heart_template,
@@ -1348,11 +1602,16 @@ SCENE_CARDS = {
                 "ActionPanel": action_panel_template, "SpaceInfo": space_info_template,
                 "DinoSwap": dino_swap_template, "Seasons": seasons_template, "Rocket": rocket_template,
                 "BodySystems": body_systems_template, "Galaxy": galaxy_template, "Exploder": exploder_template,
-                "ExplodedView": exploded_view_template},
+                "ExplodedView": exploded_view_template, "ElementCube": element_cube_template,
+                "TrafficLight": traffic_light_template, "SnowyOwl": snowy_owl_template,
+                "Chameleon": chameleon_template},
 }
 
-# Models the learning-scene cards of a pack place, beyond the pack's own cards.
-SCENE_MODELS = {"qw_demo": ["Tyrannosaurus", "Elephant", "Earth", "Rocket", "SoilLayers"]}
+# Models the learning-scene cards of a pack place, beyond the pack's own cards, by series label: address
+# name -> model of make_models.
+SCENE_MODELS = {"qw_demo": {"Tyrannosaurus": "Tyrannosaurus", "Elephant": "Elephant", "Earth": "Earth",
+                            "Rocket": "Rocket", "SoilLayers": "SoilLayers", "Lithium": "Lithium",
+                            "SnowyOwl": "Owl"}}
 
 
 # The element cards of the built-in "ElementCards" pair: (target, element).
@@ -1372,6 +1631,38 @@ def normal_mode_start(name, quiz_scene):
                                           "LoadingBar": "Canvas/LoadingScreen/Bar",
                                           "Percentagetext": "Canvas/LoadingScreen/Text",
                                           "NormalCanvas": "Canvas", "Intruction": "Canvas/Instruction"}]}
+
+
+# The element records of the periodic table's cubes: (symbol, atomic number, electrons by shell, category,
+# outer colour by category).
+ELEMENT_RECORDS = {
+    "Hydrogen": ("H", "1", "1", "Nonmetal", [0.4, 0.73, 0.42, 1]),
+    "Helium": ("He", "2", "2", "Noble gas", [0.67, 0.28, 0.74, 1]),
+    "Carbon": ("C", "6", "2, 4", "Nonmetal", [0.4, 0.73, 0.42, 1]),
+    "Oxygen": ("O", "8", "2, 6", "Nonmetal", [0.4, 0.73, 0.42, 1]),
+}
+
+
+def element_cells(elements):
+    """A row of element cubes over the table's cube, each built from its element's record."""
+    template = {"name": "ElementCubeTemplate", "active": False,
+                "components": [{"type": "MeshRenderer", "shape": "Cube"}],
+                "children": [text(n, "") for n in ("Name", "Electrons", "Symbol", "Number", "Category")] +
+                [{"name": "Structure", "position": [0, 0, -0.51], "scale": [0.8, 0.8, 0.8],
+                  "components": [{"type": "MeshRenderer", "shape": "Quad"}]}]}
+    cells = []
+    for i, element in enumerate(e for e in elements if e in ELEMENT_RECORDS):
+        symbol, number, electrons, category, outer = ELEMENT_RECORDS[element]
+        cells.append({"name": "Cube " + element, "position": [(i - 1.5) * 0.42, 0.72, 3.2], "components": [
+            {"type": "GeneratePeriodicCube", "cubeToInstantiate": "ElementCubeTemplate",
+             "scale": [0.3, 0.3, 0.3],
+             "elementsPreset": {"elementName": element, "electronNumber": electrons, "elementShortForm": symbol,
+                                "atomicNumber": number, "elementCategory": category, "outerColor": outer,
+                                "elementAtomicStructure": "Sprites/%s_structure" % element.lower(),
+                                # The faces a lighter tint of the category's colour.
+                                "edgeColor": [0.15, 0.15, 0.2, 1],
+                                "facesColor": [min(1, c * 1.15) for c in outer[:3]] + [1]}}]})
+    return [template] + cells
 
 
 def periodic_scene(elements):
@@ -1400,6 +1691,7 @@ def periodic_scene(elements):
             {"name": "Light", "rotation": [40, -30, 0], "components": [{"type": "Light"}]},
             {"name": "PeriodicCube", "position": [0, -0.55, 2.6],
              "components": [{"type": "Model", "address": "qw_periodictable/PeriodicCube_model"}]},
+        ] + element_cells(elements) + [
             {"name": "Placer", "components": [
                 {"type": "AddresableReferenceLoader",
                  "assetReferences": ["qw_periodictable/" + e for e in elements]}]},
@@ -1504,10 +1796,10 @@ def build_packs():
         path = "templates/%s.series.template.json" % label
         entries.append((path, dumps(series_content(label, "%s/Intro" % label if rich else None))))
         assets.append({"address": label, "kind": "template", "bundle": label, "path": path, "labels": [label]})
-        for model in SCENE_MODELS.get(label, []):
-            entries.append(("models/%s.glb" % model, make_models.build(model)))
-            assets.append({"address": "%s/%s_model" % (label, model), "kind": "model", "bundle": label,
-                           "path": "models/%s.glb" % model, "labels": [label]})
+        for address, model in SCENE_MODELS.get(label, {}).items():
+            entries.append(("models/%s.glb" % address, make_models.build(model)))
+            assets.append({"address": "%s/%s_model" % (label, address), "kind": "model", "bundle": label,
+                           "path": "models/%s.glb" % address, "labels": [label]})
         for card, make in SCENE_CARDS.get(label, {}).items():
             path = "templates/%s.template.json" % card
             entries.append((path, dumps(make())))
@@ -1576,7 +1868,8 @@ CARD_PAIRS = {
                                      ("CubeSections", 0.1), ("BlockPath", 0.1), ("Planets", 0.1),
                                      ("ActionPanel", 0.1), ("SpaceInfo", 0.1), ("DinoSwap", 0.1),
                                      ("Seasons", 0.1), ("Rocket", 0.1), ("BodySystems", 0.1), ("Galaxy", 0.1),
-                                     ("Exploder", 0.1), ("ExplodedView", 0.1)]),
+                                     ("Exploder", 0.1), ("ExplodedView", 0.1), ("ElementCube", 0.1),
+                                     ("TrafficLight", 0.1), ("SnowyOwl", 0.1), ("Chameleon", 0.1)]),
     "LandAnimals": ("../streaming/Tracking", [("Lion", 0.1), ("Zebra", 0.1), ("Owl", 0.08)]),
     "ElementCards": ("../streaming/Tracking", [(target, 0.1) for target, _ in ELEMENT_CARDS]),
 }

@@ -1,8 +1,10 @@
 #include "engine/anim/Animator.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/anim/AnimClock.h"
+#include "engine/anim/StateBehaviour.h"
 #include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
 
@@ -51,6 +53,24 @@ float Animator::NormalizedTime() const {
 void Animator::Enter(const std::string& state) {
     current_ = state;
     stateTime_ = 0;
+    newVisit_ = true;
+}
+
+void Animator::RunBehaviours() {
+    // Each call goes through the object's list afresh: a behaviour may add or remove components.
+    auto call = [this](const std::string& state, void (StateBehaviour::*fn)(Animator&)) {
+        if (state.empty()) return;
+        for (auto* b : object().GetComponents<StateBehaviour>())
+            if (b->enabled() && !b->destroyed() && b->state == state) (b->*fn)(*this);
+    };
+    if (newVisit_) {
+        newVisit_ = false;
+        std::string left = std::exchange(visited_, current_);
+        call(left, &StateBehaviour::OnStateExit);
+        call(current_, &StateBehaviour::OnStateEnter);
+    } else {
+        call(current_, &StateBehaviour::OnStateUpdate);
+    }
 }
 
 void Animator::SetBool(const std::string& name, bool value) {
@@ -106,6 +126,7 @@ void Animator::Advance(float seconds) {
     }
     if (auto it = clips.find(current_); it != clips.end() && it->second)
         binding_.Sample(it->second, object(), stateTime_);
+    RunBehaviours();
 }
 
 void Animator::Awake() {

@@ -8,6 +8,8 @@
 // `when` parameter is a set trigger or a true bool moves to `to`; a trigger is used up by the
 // transition it fires and otherwise stays set until ResetTrigger. A transition from any state never
 // re-enters the current state. A disabled animator is paused: it keeps its state and time.
+// Components deriving from StateBehaviour on the same object hear their state's enter, update and
+// exit (engine/anim/StateBehaviour.h).
 #include <map>
 #include <memory>
 #include <string>
@@ -74,9 +76,13 @@ class Animator : public Component {
         float value = 0;  // bools and triggers as 0 or 1
     };
     void Enter(const std::string& state);
+    // Calls the state behaviours: exit and enter when a new visit began since the last step, else update.
+    void RunBehaviours();
 
     std::string current_;
     float stateTime_ = 0;
+    std::string visited_;    // the state whose behaviours were last entered
+    bool newVisit_ = false;  // a Play or transition since the last RunBehaviours
     std::map<std::string, Parameter, std::less<>> parameters_;
 };
 

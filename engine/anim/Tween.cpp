@@ -296,6 +296,23 @@ Tween Vec3Tween(Transform& transform, Vec3 end, float duration, Vec3 (*read)(Tra
 }
 }  // namespace
 
+Tween RotateTo(Transform& transform, Vec3 degrees, float duration) {
+    SceneObject& object = transform.object();
+    Ref<SceneObject> link(&object);
+    auto start = std::make_shared<std::optional<Quat>>();
+    const Quat end = QuatFromEuler(degrees);
+    return Tweens::Of(object.engine())
+        .To(&transform, 0, 1, duration,
+            [link, start, end](float p) {
+                SceneObject* o = link.get();
+                if (!o) return;
+                if (!*start) *start = o->transform().localRotation;
+                // glm::slerp turns the shorter way (it flips the end's sign when the dot product is negative).
+                o->transform().localRotation = glm::normalize(glm::slerp(**start, end, p));
+            })
+        .SetLink(link);
+}
+
 Tween MoveTo(Transform& transform, Vec3 position, float duration) {
     return Vec3Tween(
         transform, position, duration, [](Transform& t) { return t.position(); },

@@ -96,6 +96,9 @@ class Tweens {
 // start value when they start (after any delay).
 // The local rotation's z angle, by the plain angle difference (from 0 to 720 turns twice).
 Tween RotateZ(Transform& transform, float degreesFrom, float degreesTo, float duration);
+// The local rotation to the Euler angles `degrees`, the shortest way round (a spherical blend of the
+// rotations, so (0, 0, 350) reaches (0, 0, 10) through 0 rather than back through 180).
+Tween RotateTo(Transform& transform, Vec3 degrees, float duration);
 // The world position.
 Tween MoveTo(Transform& transform, Vec3 position, float duration);
 // The local scale.

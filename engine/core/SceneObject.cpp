@@ -46,6 +46,19 @@ void Transform::SetRotation(const Quat& world) {
     localRotation = p ? glm::inverse(p->transform().rotation()) * world : world;
 }
 
+void Transform::RotateAround(const Vec3& point, const Vec3& axis, float degrees) {
+    if (glm::length(axis) == 0) return;
+    const Quat turn = AngleAxis(degrees, glm::normalize(axis));
+    SetPosition(point + engine::Rotate(turn, position() - point));
+    SetRotation(glm::normalize(turn * rotation()));
+}
+
+void Transform::LookAt(const Vec3& target, const Vec3& up) {
+    const Vec3 direction = target - position();
+    if (glm::length(direction) == 0) return;  // standing on the target: no way to face it
+    SetRotation(LookRotation(direction, up));
+}
+
 Vec3 Transform::TransformPoint(const Vec3& local) const {
     return position() + engine::Rotate(rotation(), lossyScale() * local);
 }

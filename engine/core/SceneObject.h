@@ -30,6 +30,11 @@ struct Transform {
     void SetLocalEulerAngles(const Vec3& degrees) { localRotation = QuatFromEuler(degrees); }
     Vec3 eulerAngles() const { return EulerFromQuat(rotation()); }
     void Rotate(const Vec3& degrees) { localRotation = localRotation * QuatFromEuler(degrees); }
+    // Turns the object by `degrees` about the world `axis` through the world `point`: its position
+    // swings round the point and its rotation turns with it.
+    void RotateAround(const Vec3& point, const Vec3& axis, float degrees);
+    // Turns the object so that its forward axis points at the world point `target`, `up` kept up.
+    void LookAt(const Vec3& target, const Vec3& up = Vec3{0, 1, 0});
     Vec3 TransformPoint(const Vec3& local) const;
     Vec3 forward() const;
     Vec3 up() const;

@@ -64,7 +64,7 @@ const OpInfo* TypeInfo::FindOp(std::string_view n, bool withArgument) const {
     const OpInfo* any = nullptr;
     for (auto it = ops.rbegin(); it != ops.rend(); ++it) {
         if (it->name != n) continue;
-        if ((it->arity == 1) == withArgument) return &*it;
+        if ((it->arity >= 1) == withArgument) return &*it;
         if (!any) any = &*it;
     }
     return any;

@@ -47,7 +47,7 @@ bool Registry::Call(Component& c, std::string_view op, const Json* arg, bool qui
     ctx.engine = &c.engine();
     ctx.Push(fmt::format("{}.{}", t->name, op));
     void* self = t->cast(&c);
-    bool ok = o->call(self, o->arity == 1 ? arg : nullptr, ctx);
+    bool ok = o->call(self, o->arity >= 1 ? arg : nullptr, ctx);
     if (!ok && !quiet) Log::Error(ctx.error.empty() ? fmt::format("{}.{} failed", t->name, op) : ctx.error);
     return ok;
 }

@@ -28,7 +28,7 @@ struct FieldInfo {
 
 struct OpInfo {
     std::string name;
-    int arity = 0;
+    int arity = 0;  // 2: the two arguments come as one array
     // `arg` is null for operations without an argument.
     std::function<bool(void* target, const Json* arg, LoadContext& ctx)> call;
 };
@@ -85,6 +85,23 @@ public:
                                  if (!arg) return ctx.Fail(ctx.Where() + ": operation needs an argument");
                                  if (!Codec<std::decay_t<A>>::Read(*arg, value, ctx)) return false;
                                  (static_cast<T*>(t)->*fn)(value);
+                                 return true;
+                             }});
+        return *this;
+    }
+
+    // Two arguments, bound in files as one array argument: "arg": [true, false].
+    template <typename R, typename A, typename B>
+    Schema& op(const char* name, R (T::*fn)(A, B)) {
+        info_.ops.push_back({name, 2, [fn](void* t, const Json* arg, LoadContext& ctx) {
+                                 if (!arg || !arg->is_array() || arg->size() != 2)
+                                     return ctx.Fail(ctx.Where() +
+                                                     ": operation needs two arguments, as [first, second]");
+                                 std::decay_t<A> a{};
+                                 std::decay_t<B> b{};
+                                 if (!Codec<std::decay_t<A>>::Read((*arg)[0], a, ctx)) return false;
+                                 if (!Codec<std::decay_t<B>>::Read((*arg)[1], b, ctx)) return false;
+                                 (static_cast<T*>(t)->*fn)(a, b);
                                  return true;
                              }});
         return *this;

@@ -38,8 +38,10 @@
 #include "engine/ui/View.h"
 #include "platform/localisation/Localization.h"
 #include "platform/permissions/Permissions.h"
-#include "tools/store/StoreServer.h"
+#include "recording/Register.h"
+#include "scenes/Register.h"
 #include "tests/support/AppStarts.h"
+#include "tools/store/StoreServer.h"
 
 namespace contentapp {
 namespace fs = std::filesystem;
@@ -87,6 +89,8 @@ class ContentAppTest : public ::testing::Test, public testsupport::AppStarts {
         RegisterContentComponents();
         // The AR scene the series entry opens is made of the AR components.
         RegisterArComponents();
+        // The periodic table pack's scene builds its element cubes.
+        RegisterSceneComponents();
         RegisterRecordingComponents();
         RegisterQuizComponents();  // the periodic table's scene opens its quizzes
         storeRoot = dir / "store";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/Anim.h"
+#include "engine/anim/StateBehaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/Registry.h"
@@ -138,6 +139,46 @@ TEST_F(Animators, SceneFilesSetStatesTransitionsAndCallPlay) {
     EXPECT_TRUE(Registry::Instance().Call(*a, "SetTrigger", &trigger));
     engine.Frame(kFrame);
     EXPECT_EQ(a->currentState(), "idleLaunch");
+}
+
+// Writes what it hears into a shared journal, as "<name> enter|update|exit".
+struct JournalBehaviour : StateBehaviour {
+    std::vector<std::string>* journal = nullptr;
+    std::string name;
+    void OnStateEnter(Animator&) override { journal->push_back(name + " enter"); }
+    void OnStateUpdate(Animator&) override { journal->push_back(name + " update"); }
+    void OnStateExit(Animator&) override { journal->push_back(name + " exit"); }
+};
+
+TEST_F(Animators, StateBehavioursHearEachVisitOfTheirState) {
+    Animator* a = Make();
+    std::vector<std::string> journal;
+    for (auto [state, name] : {std::pair{"Idle", "idle"}, {"Lock Anim", "lock"}, {"Idle", "idle2"}}) {
+        auto* b = a->object().AddComponent<JournalBehaviour>();
+        b->state = state;
+        b->name = name;
+        b->journal = &journal;
+    }
+    engine.Frame(kFrame);
+    engine.Frame(kFrame);
+    a->SetBool("Locked", true);
+    engine.Frame(kFrame);
+    a->SetBool("Locked", false);
+    engine.Frame(kFrame);
+    a->Play("Lock Anim");  // the same state again is a new visit
+    engine.Frame(kFrame);
+    EXPECT_EQ(journal, (std::vector<std::string>{"idle enter", "idle2 enter", "idle update", "idle2 update",
+                                                 "idle exit", "idle2 exit", "lock enter", "lock update",
+                                                 "lock exit", "lock enter"}));
+
+    journal.clear();
+    a->SetEnabled(false);  // a paused animator calls nobody
+    engine.RunFor(0.5, kFrame);
+    EXPECT_TRUE(journal.empty());
+    a->SetEnabled(true);
+    a->object().GetComponents<JournalBehaviour>()[1]->SetEnabled(false);
+    engine.Frame(kFrame);
+    EXPECT_TRUE(journal.empty());
 }
 
 class Animations : public ::testing::Test {

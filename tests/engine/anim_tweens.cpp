@@ -278,6 +278,27 @@ TEST_F(Tweening, MoveAndScaleStartFromWhereTheTransformIsWhenTheyStart) {
     EXPECT_NEAR(box->transform().position().z, 0, 1e-4f);
 }
 
+TEST_F(Tweening, RotateToTurnsTheShortWayAndCompletesOnArrival) {
+    SceneObject* card = engine.CreateObject("Card");
+    card->transform().SetLocalEulerAngles({0, 0, 350});
+    RotateTo(card->transform(), {0, 0, 10}, 1).OnComplete([&] { ++completed; });
+    Run(0.5);
+    float z = card->transform().localEulerAngles().z;
+    EXPECT_TRUE(z > 355 || z < 5) << z;  // through 0, not back through 180
+    EXPECT_EQ(completed, 0);
+    Run(0.6);
+    EXPECT_EQ(completed, 1);
+    EXPECT_NEAR(card->transform().localEulerAngles().z, 10, 0.01f);
+
+    // The face-down flip, from face up and back.
+    card->transform().SetLocalEulerAngles({-90, 0, 0});
+    RotateTo(card->transform(), {-90, 0, 180}, 1);
+    Run(1.1);
+    Vec3 up = Rotate(card->transform().localRotation, {0, 1, 0});
+    Vec3 expected = Rotate(QuatFromEuler({-90, 0, 180}), {0, 1, 0});
+    EXPECT_NEAR(glm::distance(up, expected), 0, 1e-4f);
+}
+
 TEST(TweenServices, EachEngineHasItsOwn) {
     float v = 0;
     {

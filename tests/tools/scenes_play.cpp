@@ -104,4 +104,24 @@ TEST_F(ScenesPlay, TheGroundsLayersOpenAndCloseInTheirExplodedView) {
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(ScenesPlay, TheElementCubeOpensItsAtomAndPinchesIt) {
+    auto r = Play("periodic-cube.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(ScenesPlay, TheTrafficLightShowsTheZoneTheCarDrivesThrough) {
+    auto r = Play("traffic-light.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(ScenesPlay, TheSnowyOwlFollowsTheKeys) {
+    auto r = Play("snowy-owl.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(ScenesPlay, TheChameleonFadesAndItsLeafTurnsOver) {
+    auto r = Play("chameleon.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
 }  // namespace

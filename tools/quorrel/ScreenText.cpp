@@ -11,6 +11,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
+#include "engine/storage/PrefStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -19,7 +20,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/View.h"
-#include "engine/storage/PrefStore.h"
+#include "platform/gallery/Gallery.h"
 #include "platform/tracking/ImageTarget.h"
 #include "platform/tracking/TrackingCamera.h"
 #include "platform/tracking/TrackingController.h"
@@ -35,6 +36,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "scenes/Explosion.h"
 #include "scenes/RotateSkybox.h"
+#include "scenes/PeriodicCube.h"
+#include "scenes/SnowyOwl.h"
+#include "scenes/TrafficLight.h"
 
 namespace quorrel {
 namespace {
@@ -280,9 +284,27 @@ void AddSmallComponentLines(Engine& e, std::vector<ScreenLine>& lines) {
     }
 }
 
+// The element cube's view and atom scale, the traffic light's colour and the owl's animator state.
+void AddBehaviourLines(Engine& e, std::vector<ScreenLine>& lines) {
+    for (auto* atom : e.FindObjectsOfType<NormalMode_RotAtomic>(true)) {
+        const NormalMode_RotObject* views = atom->Cube.get();
+        lines.push_back({0, fmt::format("element cube: {} shown · atom scale {:g}",
+                                        views && views->isOpen ? "atom" : "cube", atom->scale)});
+    }
+    static const char* const kColours[] = {"dark", "red", "yellow", "green"};
+    for (auto* light : e.FindObjectsOfType<TrafficLightStateManager>()) {
+        const int state = int(light->trafficLightState);
+        lines.push_back(
+            {0, fmt::format("traffic light: {}", state >= 0 && state < 4 ? kColours[state] : "dark")});
+    }
+    for (auto* owl : e.FindObjectsOfType<SnowyOwl>())
+        if (const Animator* a = owl->owl.get()) lines.push_back({0, "owl: " + a->currentState()});
+}
+
 // The learning scenes' state that their pictures show: the robot's cell, heading and program.
 void AddSceneLines(Engine& e, std::vector<ScreenLine>& lines) {
     AddSmallComponentLines(e, lines);
+    AddBehaviourLines(e, lines);
     for (auto* robot : e.FindObjectsOfType<Grids_Robot>()) {
         std::string program;
         for (auto& step : robot->steps) program += (program.empty() ? "" : " ") + step;

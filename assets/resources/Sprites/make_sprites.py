@@ -146,6 +146,48 @@ def arview_icon(x, y):
     return CLEAR
 
 
+PROTON = (220, 60, 50, 255)
+NEUTRON = (150, 150, 150, 255)
+ELECTRON = (40, 110, 220, 255)
+ORBIT = (140, 190, 240, 255)
+
+
+def on_ring(x, y, cx, cy, r, width=1.2):
+    return abs(((x - cx) ** 2 + (y - cy) ** 2) ** 0.5 - r) <= width
+
+
+def atom_picture(protons, neutrons, shells, size):
+    """A nucleus of protons and neutrons with each shell's electrons spaced round its ring."""
+    import math
+    c = size / 2
+
+    def pixel(x, y):
+        for s, electrons in enumerate(shells):
+            r = size * (0.22 + 0.14 * s)
+            for e in range(electrons):
+                a = 2 * math.pi * e / electrons + 0.4 * s
+                if inside_circle(x, y, c + r * math.cos(a), c + r * math.sin(a), size * 0.04):
+                    return ELECTRON
+        balls = protons + neutrons
+        for i in range(balls):
+            a = 2 * math.pi * i / balls
+            d = 0 if balls == 1 else size * 0.06
+            if inside_circle(x, y, c + d * math.cos(a), c + d * math.sin(a), size * 0.05):
+                return PROTON if i % 2 == 0 or neutrons == 0 else NEUTRON
+        for s in range(len(shells)):
+            if on_ring(x, y, c, c, size * (0.22 + 0.14 * s)):
+                return ORBIT
+        return CLEAR
+    return pixel
+
+
+def cube_icon(x, y):
+    # The element cube: a square tile with a block letter band, seen from the front.
+    if inside_rect(x, y, 6, 6, 26, 26):
+        return INK if inside_rect(x, y, 10, 12, 22, 20) else (250, 200, 90, 255)
+    return CLEAR
+
+
 if __name__ == "__main__":
     write_png("flag_english", 64, 48, flag_english)
     write_png("flag_japanese", 64, 48, flag_japanese)
@@ -160,3 +202,9 @@ if __name__ == "__main__":
     write_png("icon_elephant", 64, 64, icon_elephant)
     write_png("galaxy_icon", 32, 32, galaxy_icon)
     write_png("arview_icon", 32, 32, arview_icon)
+    write_png("atom_icon", 32, 32, atom_picture(1, 1, [2], 32))
+    write_png("cube_icon", 32, 32, cube_icon)
+    write_png("lithium_structure", 96, 96, atom_picture(3, 4, [2, 1], 96))
+    for name, protons, neutrons, shells in (("hydrogen", 1, 0, [1]), ("helium", 2, 2, [2]), ("carbon", 6, 6, [2, 4]),
+                                            ("oxygen", 8, 8, [2, 6])):
+        write_png(name + "_structure", 96, 96, atom_picture(protons, neutrons, shells, 96))
