@@ -38,6 +38,8 @@ CARDS = {
     "Planets": (480, 640),
     "ActionPanel": (480, 640),
     "SpaceInfo": (480, 640),
+    "Beetle": (480, 640),
+    "Triceratops": (480, 640),
     "Lion": (480, 640),
     "Zebra": (480, 640),
     "Owl": (480, 480),

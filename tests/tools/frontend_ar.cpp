@@ -150,7 +150,7 @@ TEST_F(FrontendAr, BadCommandsSayWhatIsWrong) {
         const char* error;
     };
     for (const Case& c : {
-             Case{"card show Nessie", "no card 'Nessie' (the cards are Tyrannosaurus, Sun, Hydrogen, RobotGrid, Heart, TransformGrid, CubeSections, BlockPath, Planets, ActionPanel, SpaceInfo)"},
+             Case{"card show Nessie", "no card 'Nessie' (the cards are Tyrannosaurus, Sun, Hydrogen, RobotGrid, Heart, TransformGrid, CubeSections, BlockPath, Planets, ActionPanel, SpaceInfo, Beetle, Triceratops)"},
              Case{"card show", "usage: card show"},
              Case{"card fly Sun", "usage: card show"},
              Case{"card status Sun", "usage: card show"},

@@ -69,4 +69,14 @@ TEST_F(ScenesPlay, APlanetMadeByNameShowsItsFactsInTabs) {
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(ScenesPlay, TheBeetlesButtonsRimOneGroupOfPartsAtATime) {
+    auto r = Play("beetle.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(ScenesPlay, ADinosaurOnItsCardFillsTheSeriesInformationPanel) {
+    auto r = Play("triceratops.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
 }  // namespace
