@@ -73,9 +73,11 @@ void InfoManager::Awake() {
 void InfoManager::Start() {
     // The series buttons store their names capitalised ("Dinosaurs"): words match in any case.
     std::string series = engine().prefs().GetString(engine::PrefSpace::App, "buttonName");
-    std::transform(series.begin(), series.end(), series.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    std::transform(series.begin(), series.end(), series.begin(),
+                   [](unsigned char ch) { return std::tolower(ch); });
     auto has = [&](std::string word) {
-        std::transform(word.begin(), word.end(), word.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        std::transform(word.begin(), word.end(), word.begin(),
+                       [](unsigned char ch) { return std::tolower(ch); });
         return series.find(word) != std::string::npos;
     };
     std::shared_ptr<engine::Sprite> background;

@@ -28,8 +28,9 @@ bool InvokeBinding(const EventBinding& b, const Json* value) {
     if (b.argNamesObject) {
         SceneObject* argument = b.argObject.get();
         if (!argument) {
-            Log::Error(fmt::format("Event binding {}.{} on '{}': its argument {} names no fitting object; the call is skipped",
-                                   b.component, b.op, target->Path(), b.arg ? b.arg->dump() : "(none)"));
+            Log::Error(fmt::format(
+                "Event binding {}.{} on '{}': its argument {} names no fitting object; the call is skipped",
+                b.component, b.op, target->Path(), b.arg ? b.arg->dump() : "(none)"));
             return false;
         }
         return Registry::Instance().CallWithObject(*c, b.op, *argument);
@@ -57,7 +58,8 @@ bool Codec<EventBinding>::Read(const Json& j, EventBinding& b, LoadContext& ctx)
     if (!Codec<Ref<SceneObject>>::Read(j["target"], b.target, ctx)) return false;
     const TypeInfo* type = Registry::Instance().Find(b.component);
     const OpInfo* op = type ? type->FindOp(b.op, true) : nullptr;
-    if (op && op->callWithObject && b.arg && b.arg->is_string() && !b.arg->get_ref<const std::string&>().empty()) {
+    if (op && op->callWithObject && b.arg && b.arg->is_string() &&
+        !b.arg->get_ref<const std::string&>().empty()) {
         b.argNamesObject = true;
         EventBinding* slot = &b;
         auto accepts = op->acceptsObject;

@@ -64,8 +64,10 @@ bool LoadContext::ResolveDeferred() {
         SceneObject* target = Resolve(f.path);
         if (f.optional) {
             std::string at = (file.empty() ? "" : file + ": ") + SavedWhere(f);
-            if (!target) Log::Error(fmt::format("{}: no object at path '{}'", at, f.path));
-            else if (!f.fix(*target)) Log::Error(fmt::format("{}: the object at '{}' is not of the wanted kind", at, f.path));
+            if (!target)
+                Log::Error(fmt::format("{}: no object at path '{}'", at, f.path));
+            else if (!f.fix(*target))
+                Log::Error(fmt::format("{}: the object at '{}' is not of the wanted kind", at, f.path));
             continue;
         }
         if (!target) {

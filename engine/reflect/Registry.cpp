@@ -48,7 +48,9 @@ bool Registry::Call(Component& c, std::string_view op, const Json* arg, bool qui
     if (o->callWithObject && arg && arg->is_string() && !arg->get_ref<const std::string&>().empty()) {
         SceneObject* named = c.engine().Find(arg->get_ref<const std::string&>());
         if (!named) {
-            if (!quiet) Log::Error(fmt::format("{}.{}: no object at path '{}'", t->name, op, arg->get<std::string>()));
+            if (!quiet)
+                Log::Error(
+                    fmt::format("{}.{}: no object at path '{}'", t->name, op, arg->get<std::string>()));
             return false;
         }
         if (quiet && !o->acceptsObject(*named)) return false;
@@ -67,12 +69,13 @@ bool Registry::CallWithObject(Component& c, std::string_view op, SceneObject& ar
     const TypeInfo* t = FindFor(c);
     const OpInfo* o = t ? t->FindOp(op, true) : nullptr;
     if (!o || !o->callWithObject) {
-        Log::Error(fmt::format("{} on '{}' has no operation '{}' that takes an object", t ? t->name : c.TypeName(),
-                               c.object().Path(), op));
+        Log::Error(fmt::format("{} on '{}' has no operation '{}' that takes an object",
+                               t ? t->name : c.TypeName(), c.object().Path(), op));
         return false;
     }
     if (!o->acceptsObject(arg)) {
-        Log::Error(fmt::format("{}.{}: '{}' lacks the component the operation takes", t->name, op, arg.Path()));
+        Log::Error(
+            fmt::format("{}.{}: '{}' lacks the component the operation takes", t->name, op, arg.Path()));
         return false;
     }
     o->callWithObject(t->cast(&c), arg);

@@ -334,7 +334,8 @@ TEST(SceneFiles, BindingArgumentsNameObjectsByPath) {
              {"Pick", "Root/Group/Wing", "Group/Wing", nullptr},
              {"Pick", "Root", "", nullptr},
              {"PickTarget", "Root/Group", "Group", nullptr},
-             {"PickTarget", "Root/Group/Wing", nullptr, "the object at 'Root/Group/Wing' is not of the wanted kind"},
+             {"PickTarget", "Root/Group/Wing", nullptr,
+              "the object at 'Root/Group/Wing' is not of the wanted kind"},
              {"Pick", "Root/Nowhere", nullptr, "no object at path 'Root/Nowhere'"},
          }) {
         Engine e;
@@ -367,8 +368,8 @@ TEST(SceneFiles, BindingArgumentsNameObjectsByPath) {
             // A copy's binding names the copy's own objects.
             SceneObject* want = holder == root ? expected : (*c.picked ? holder->Find(c.picked) : holder);
             ASSERT_EQ(picker->calls, 1) << c.arg;
-            SceneObject* got = std::string(c.op) == "Pick" ? picker->picked.get()
-                                                           : &picker->pickedTarget.get()->object();
+            SceneObject* got =
+                std::string(c.op) == "Pick" ? picker->picked.get() : &picker->pickedTarget.get()->object();
             EXPECT_EQ(got, want) << c.arg;
         }
     }

@@ -185,9 +185,10 @@ TEST(SelectionManager, TapsCastFromTheHeldContentCameraWhileContentIsHeld) {
         bool manager;
         bool holding;
     };
-    for (const Case& c : {Case{"HeldContentCamera", true, true}, Case{"HeldContentCamera", true, false},
-                          Case{"Camera - Persistent Object", false, true},
-                          Case{"Camera - Persistent Object", false, false}, Case{"Other Camera", true, true}}) {
+    for (const Case& c :
+         {Case{"HeldContentCamera", true, true}, Case{"HeldContentCamera", true, false},
+          Case{"Camera - Persistent Object", false, true}, Case{"Camera - Persistent Object", false, false},
+          Case{"Other Camera", true, true}}) {
         SCOPED_TRACE(std::string(c.heldCamera) + (c.manager ? " with a manager" : "") +
                      (c.holding ? " holding" : ""));
         Engine engine;
@@ -195,11 +196,13 @@ TEST(SelectionManager, TapsCastFromTheHeldContentCameraWhileContentIsHeld) {
         // The AR camera at the origin sees "Near"; the held-content camera, far to the side, sees "Far".
         Json holder = {{"name", "Holder"}, {"children", Json::array()}};
         if (c.holding) holder["children"].push_back({{"name", "HeldModel"}});
-        Json held = {{"name", c.heldCamera}, {"position", {100, 0, 0}}, {"components", {{{"type", "Camera"}}}}};
+        Json held = {
+            {"name", c.heldCamera}, {"position", {100, 0, 0}}, {"components", {{{"type", "Camera"}}}}};
         Json arCamera = {{"name", "ARCamera"}, {"components", {{{"type", "Camera"}}}}, {"children", {held}}};
         if (c.manager) {
             arCamera["children"].push_back(holder);
-            arCamera["components"].push_back({{"type", "PersistentObjectManager"}, {"objectTarget", "ARCamera/Holder"}});
+            arCamera["components"].push_back(
+                {{"type", "PersistentObjectManager"}, {"objectTarget", "ARCamera/Holder"}});
         } else {
             arCamera["children"][0]["children"] = {holder};
         }
@@ -212,7 +215,10 @@ TEST(SelectionManager, TapsCastFromTheHeldContentCameraWhileContentIsHeld) {
         };
         Build(engine, {{"name", "Model"},
                        {"components", {{{"type", "SelectionManager"}, {"objectRaycastName", "Model/Name"}}}},
-                       {"children", {part("Near", 0), part("Far", 100), {{"name", "Name"}, {"components", {{{"type", "Text"}}}}}}}});
+                       {"children",
+                        {part("Near", 0),
+                         part("Far", 100),
+                         {{"name", "Name"}, {"components", {{{"type", "Text"}}}}}}}});
         engine.Frame();
         Camera* ar = engine.Find("ARCamera")->GetComponent<Camera>();
         Vec3 centre = ar->WorldToScreenPoint({0, 0, 5});
@@ -226,7 +232,8 @@ TEST(SelectionManager, TapsCastFromTheHeldContentCameraWhileContentIsHeld) {
             engine.Frame();
         }
         bool heldCameraKnown = std::string(c.heldCamera) != "Other Camera";
-        EXPECT_EQ(engine.Find("Model/Name")->GetComponent<Text>()->text, c.holding && heldCameraKnown ? "Far" : "Near");
+        EXPECT_EQ(engine.Find("Model/Name")->GetComponent<Text>()->text,
+                  c.holding && heldCameraKnown ? "Far" : "Near");
     }
 }
 
@@ -267,10 +274,11 @@ TEST(InfoManager, TheSeriesKeyChoosesTheBackgroundAndTheTabGroup) {
         const char* series;
         int group;  // -1: none, logged
     };
-    for (const Case& c : {Case{"space", 0}, Case{"SPACE-ANIMATION", 0}, Case{"dinosaurs", 1},
-                          Case{"panelfourseasons", 2}, Case{"landanimals", 3}, Case{"Prepositions", -1},
-                          // the series buttons store capitalised names
-                          Case{"Dinosaurs", 1}, Case{"Galaxy Space", 0}, Case{"FourSeasons", 2}, Case{"LandAnimals", 3}}) {
+    for (const Case& c :
+         {Case{"space", 0}, Case{"SPACE-ANIMATION", 0}, Case{"dinosaurs", 1}, Case{"panelfourseasons", 2},
+          Case{"landanimals", 3}, Case{"Prepositions", -1},
+          // the series buttons store capitalised names
+          Case{"Dinosaurs", 1}, Case{"Galaxy Space", 0}, Case{"FourSeasons", 2}, Case{"LandAnimals", 3}}) {
         SCOPED_TRACE(c.series);
         Engine engine;
         Register();

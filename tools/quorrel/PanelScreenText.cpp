@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/render/Outline.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/View.h"
-#include "scenes/BlockPath.h"
 #include "scenes/AudioSwaps.h"
+#include "scenes/BlockPath.h"
 #include "scenes/ButtonInfoManager.h"
 #include "scenes/InfoPanels.h"
 #include "scenes/ObjectOutlineSelection.h"
@@ -54,13 +54,16 @@ void AddPanelLines(engine::Engine& e, std::vector<ScreenLine>& lines) {
         std::string tabs;
         for (auto& group : info->buttonHolder)
             if (group && group->activeSelf()) tabs += (tabs.empty() ? "" : ", ") + group->name();
-        lines.push_back({0, fmt::format("information panel: {}{} · tabs: {}", name.empty() ? "(no model)" : name,
-                                        text.empty() ? "" : " · " + text, tabs.empty() ? "(none)" : tabs)});
+        lines.push_back(
+            {0, fmt::format("information panel: {}{} · tabs: {}", name.empty() ? "(no model)" : name,
+                            text.empty() ? "" : " · " + text, tabs.empty() ? "(none)" : tabs)});
     }
     for (auto* setup : e.FindObjectsOfType<InfoSetup>()) {
         engine::AudioSource* voice = setup->ias ? setup->ias->primaryAudioSource.get() : nullptr;
         lines.push_back({0, fmt::format("narration of {}: {}", setup->object().name(),
-                                        !voice ? "(none)" : voice->isPlaying() ? "playing" : "stopped")});
+                                        !voice               ? "(none)"
+                                        : voice->isPlaying() ? "playing"
+                                                             : "stopped")});
     }
     for (auto* outlines : e.FindObjectsOfType<ObjectOutlineSelection>()) {
         std::string rimmed;
