@@ -1,6 +1,7 @@
 #include "engine/reflect/Registry.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -44,9 +45,13 @@ bool Registry::Call(Component& c, std::string_view op, const Json* arg, bool qui
         if (!quiet) Log::Error(fmt::format("{} on '{}' has no operation '{}'", t ? t->name : c.TypeName(), c.object().Path(), op));
         return false;
     }
-    // A path given for an object argument names an object of the loaded scenes.
+    // A path given for an object argument is read as in the file the component came from: it starts at
+    // one of the component's object's ancestors (the nearest that has it), or else at a scene's root.
     if (o->callWithObject && arg && arg->is_string() && !arg->get_ref<const std::string&>().empty()) {
-        SceneObject* named = c.engine().Find(arg->get_ref<const std::string&>());
+        LoadContext paths;
+        paths.engine = &c.engine();
+        for (SceneObject* up = &c.object(); up; up = up->parent()) paths.roots.push_back(up);
+        SceneObject* named = paths.Resolve(arg->get_ref<const std::string&>());
         if (!named) {
             if (!quiet)
                 Log::Error(

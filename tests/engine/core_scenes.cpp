@@ -374,17 +374,23 @@ TEST(SceneFiles, BindingArgumentsNameObjectsByPath) {
         }
     }
 
-    // From code, an object argument is a path into the loaded scenes.
+    // From code, an object argument is a path from one of the component's ancestors (as in the file the
+    // component came from, now placed under another object) or from a scene's root.
     Engine e;
-    auto* picker = e.CreateObject("P")->AddComponent<Picker>();
+    SceneObject* card = e.CreateObject("Card");
+    SceneObject* content = e.CreateObject("Content", card);
+    auto* picker = e.CreateObject("P", content)->AddComponent<Picker>();
+    SceneObject* part = e.CreateObject("Part", e.CreateObject("Model", content));
     SceneObject* wing = e.CreateObject("Wing");
-    Json path = "Wing", missing = "Gone", wrong = "Wing";
+    Json inContent = "Content/Model/Part", path = "Wing", missing = "Gone", wrong = "Wing";
+    EXPECT_TRUE(Registry::Instance().Call(*picker, "Pick", &inContent));
+    EXPECT_EQ(picker->picked.get(), part);
     EXPECT_TRUE(Registry::Instance().Call(*picker, "Pick", &path));
     EXPECT_EQ(picker->picked.get(), wing);
     EXPECT_FALSE(Registry::Instance().Call(*picker, "Pick", &missing));
     EXPECT_TRUE(Log::Contains("Picker.Pick: no object at path 'Gone'"));
     EXPECT_FALSE(Registry::Instance().Call(*picker, "PickTarget", &wrong));
-    EXPECT_EQ(picker->calls, 1);
+    EXPECT_EQ(picker->calls, 2);
 }
 
 TEST(SceneFiles, DocumentsMadeInCodeCopiedOrEmpty) {
