@@ -1,5 +1,8 @@
 #include "scenes/InfoPanels.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "ar/InstantiateOnTracked.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -68,8 +71,15 @@ void InfoManager::Awake() {
 }
 
 void InfoManager::Start() {
+    // The series buttons store their names capitalised ("Dinosaurs"): words match in any case.
     std::string series = engine().prefs().GetString(engine::PrefSpace::App, "buttonName");
-    auto has = [&](const char* word) { return series.find(word) != std::string::npos; };
+    std::transform(series.begin(), series.end(), series.begin(),
+                   [](unsigned char ch) { return std::tolower(ch); });
+    auto has = [&](std::string word) {
+        std::transform(word.begin(), word.end(), word.begin(),
+                       [](unsigned char ch) { return std::tolower(ch); });
+        return series.find(word) != std::string::npos;
+    };
     std::shared_ptr<engine::Sprite> background;
     std::size_t group;
     if (has("space") || has("SPACE-ANIMATION"))

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/AudioUtilities.h"
+#include "ar/PersistentObjectManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
@@ -17,7 +18,8 @@
 
 namespace {
 constexpr const char* kArCamera = "ARCamera";
-constexpr const char* kPersistentCamera = "Camera - Persistent Object";
+// The held-content camera goes by either name.
+constexpr const char* kHeldCameraNames[] = {"HeldContentCamera", "Camera - Persistent Object"};
 
 void SetText(const engine::Ref<engine::Text>& text, std::string value) {
     if (auto* t = text.get()) t->SetText(std::move(value));
@@ -104,14 +106,17 @@ void SelectionManager::Start() {
 
 engine::Camera* SelectionManager::ChooseCamera() {
     engine::SceneObject* ar = engine().Find(kArCamera);
-    engine::SceneObject* held = engine().Find(kPersistentCamera);
+    engine::SceneObject* held = nullptr;
+    for (const char* name : kHeldCameraNames)
+        if ((held = engine().Find(name))) break;
     _ARCamera.Reset(ar ? ar->GetComponent<engine::Camera>() : nullptr);
     _PersistentCamera.Reset(held ? held->GetComponent<engine::Camera>() : nullptr);
-    // Content held in front of the camera sits under the first child of the held-content camera.
-    if (held && _PersistentCamera) {
-        engine::SceneObject* holder = held->GetChild(0);
-        if (holder && holder->childCount() > 0) return _PersistentCamera.get();
-    }
+    if (!held || !_PersistentCamera) return _ARCamera.get();
+    // Content held in front of the camera sits under the holder of the scene's persistent-object
+    // manager; a scene without one holds it under the first child of the held-content camera.
+    auto* manager = engine().FindObjectOfType<PersistentObjectManager>();
+    engine::SceneObject* holder = manager ? manager->objectTarget.get() : held->GetChild(0);
+    if (holder && holder->childCount() > 0) return _PersistentCamera.get();
     return _ARCamera.get();
 }
 

@@ -49,6 +49,8 @@ CARDS = {
     "TrafficLight": (480, 640),
     "SnowyOwl": (480, 640),
     "Chameleon": (480, 640),
+    "Beetle": (480, 640),
+    "Triceratops": (480, 640),
     "Lion": (480, 640),
     "Zebra": (480, 640),
     "Owl": (480, 480),

@@ -1594,6 +1594,111 @@ def chameleon_template():
     }]}
 
 
+BEETLE_PARTS = {  # group -> [(part, position, scale, colour)]; every part is outlined with its group
+    "Head": [("Face", [0, 0.047, 0], [0.016] * 3, [0.3, 0.18, 0.12, 1]),
+             ("LeftFeeler", [-0.005, 0.058, 0], [0.002, 0.012, 0.002], [0.25, 0.15, 0.1, 1]),
+             ("RightFeeler", [0.005, 0.058, 0], [0.002, 0.012, 0.002], [0.25, 0.15, 0.1, 1])],
+    "Wings": [("LeftWing", [-0.009, 0.02, -0.004], [0.016, 0.038, 0.004], [0.9, 0.2, 0.15, 1]),
+              ("RightWing", [0.009, 0.02, -0.004], [0.016, 0.038, 0.004], [0.9, 0.2, 0.15, 1])],
+    "Legs": [("Leg%d" % i, [side * 0.024, 0.02 + dy, 0], [0.018, 0.003, 0.003], [0.2, 0.2, 0.2, 1])
+             for i, (side, dy) in enumerate([(-1, -0.012), (-1, 0), (-1, 0.012), (1, -0.012), (1, 0), (1, 0.012)])],
+}
+
+
+def beetle_template():
+    """A beetle whose parts are rimmed a group at a time: a button per group, and one that clears them."""
+    root = "Beetle"
+    groups = []
+    for group, parts in BEETLE_PARTS.items():
+        groups.append({"name": group, "children": [
+            {"name": part, "position": position, "scale": scale, "components": [
+                {"type": "MeshRenderer", "shape": "Sphere" if group != "Legs" else "Cube", "color": colour},
+                {"type": "Outline", "outlineWidth": 0, "outlineColor": [0, 0, 0, 0]}]}
+            for part, position, scale, colour in parts]})
+    body = {"name": "Body", "position": [0, 0.02, 0], "scale": [0.026, 0.04, 0.012],
+            "components": [{"type": "MeshRenderer", "shape": "Sphere", "color": [0.3, 0.1, 0.08, 1]}]}
+    buttons = []
+    for group in BEETLE_PARTS:
+        button = ui_button("Show" + group, group, "Beetle/" + group, root, "ObjectOutlineSelection", "ChangeOutline")
+        button["components"][1]["onClick"][0]["arg"] = root + "/Model/" + group
+        buttons.append(button)
+    buttons.append(ui_button("Clear", "Clear", "Beetle/Clear", root, "ObjectOutlineSelection", "ResetOutline"))
+    return {"objects": [{
+        "name": root,
+        "components": [{"type": "Canvas"},
+                       {"type": "ObjectOutlineSelection",
+                        "parentsOutline": [root + "/Model/" + group for group in BEETLE_PARTS]}],
+        "children": [
+            {"name": "Model", "children": [body] + groups},
+            {"name": "Caption", "components": [
+                anchored(1, -290, 50),
+                {"type": "Text", "text": "Choose a part of the beetle", "fontSize": 24, "color": [1, 1, 1, 1]},
+                {"type": "Localize", "term": "Beetle/Caption"}]},
+            {"name": "Controls", "components": [anchored(0, 250, 90), {"type": "HorizontalLayoutGroup"}],
+             "children": buttons},
+        ],
+    }]}
+
+
+TRICERATOPS_FACTS = ["Triceratops had three horns on its face.", "It ate plants with its sharp beak.",
+                     "Its head was one of the biggest of any land animal."]
+INFO_TAB_GROUPS = ["Space", "Dinosaurs", "Seasons", "Animals"]  # the panel's tab groups, by series
+
+
+def triceratops_template():
+    """A dinosaur on its card hands its record to an information panel whose tabs and background follow
+    the series: the dinosaurs' tab group opens, a tab shows one fact, Listen replays the narration."""
+    root = "Triceratops"
+    record = {"objectName": "Triceratops", "objectCategory": 3, "objectSound": "Sounds/chime",
+              "InfoObject": TRICERATOPS_FACTS}
+    shape = lambda name, position, scale, colour, kind="Sphere": {
+        "name": name, "position": position, "scale": scale,
+        "components": [{"type": "MeshRenderer", "shape": kind, "color": colour}]}
+    green, horn = [0.35, 0.6, 0.3, 1], [0.95, 0.9, 0.75, 1]
+    # The narration is the card's own source, two levels up (the swap takes it as its primary).
+    model = {"name": "Dinosaur", "position": [-0.01, 0.03, 0], "components": [
+        {"type": "InterchangeAudioSource"}, {"type": "InfoSetup"}], "children": [
+        shape("Body", [0, 0, 0], [0.04, 0.022, 0.022], green),
+        shape("Head", [0.026, 0.004, 0], [0.016, 0.016, 0.02], green),
+        shape("Frill", [0.02, 0.012, 0], [0.004, 0.022, 0.026], [0.8, 0.5, 0.3, 1], "Cube"),
+        shape("HornLeft", [0.036, 0.012, -0.005], [0.012, 0.002, 0.002], horn, "Cube"),
+        shape("HornRight", [0.036, 0.012, 0.005], [0.012, 0.002, 0.002], horn, "Cube"),
+        shape("Nose", [0.036, 0.004, 0], [0.006, 0.002, 0.002], horn, "Cube")] + [
+        shape("Leg%d" % i, [x, -0.014, 0], [0.006, 0.014, 0.006], green, "Cube")
+        for i, x in enumerate([-0.013, -0.005, 0.005, 0.013])]}
+    groups = []
+    for g, group in enumerate(INFO_TAB_GROUPS):
+        tabs = []
+        for k in range(3):
+            tab = ui_button("Tab%d" % k, "Fact %d" % (k + 1), "Space/Fact%d" % (k + 1), root + "/Panel",
+                            "InfoManager", "ChangeTextValue")
+            tab["components"][1]["onClick"][0]["arg"] = k
+            tabs.append(tab)
+        groups.append({"name": group + "Tabs", "components": [{"type": "HorizontalLayoutGroup"}], "children": tabs})
+    return {"objects": [{
+        "name": root,
+        "components": [{"type": "Canvas"}, {"type": "AudioSource", "playOnAwake": False, "clip": "Sounds/chime"},
+                       # Places nothing (the model is already on the card): it carries the card's record.
+                       {"type": "InstantiateOnTracked", "modelParent": root + "/Holder", "modelScriptableObject": record}],
+        "children": [
+            {"name": "Holder", "children": [model]},
+            {"name": "Panel", "components": [
+                anchored(0, 350, 190), {"type": "Image"}, {"type": "VerticalLayoutGroup"},
+                {"type": "InfoManager", "backgroundImage": root + "/Panel",
+                 "spaceBackground": "Sprites/arrow_left", "dinosaurBackground": "Sprites/firstrun_page2",
+                 "fourSeasonsBackground": "Sprites/firstrun_page3", "landAnimalsBackground": "Sprites/firstrun_page1",
+                 "buttonHolder": [root + "/Panel/" + g + "Tabs" for g in INFO_TAB_GROUPS],
+                 "objectNameText": root + "/Panel/Name", "textInfo": root + "/Panel/Text"}],
+             "children": [{"name": "Name", "components": [{"type": "Text", "text": "", "fontSize": 30}]},
+                          {"name": "Text", "components": [{"type": "Text", "text": "", "fontSize": 24}]}] + groups},
+            {"name": "Controls", "components": [anchored(0, 250, 90), {"type": "HorizontalLayoutGroup"}], "children": [
+                ui_button("Tell", "Tell me", "Dino/Tell", root + "/Holder/Dinosaur", "InfoSetup", "SetDataToInfoManager"),
+                ui_button("Listen", "Listen", "Dino/Listen", root + "/Holder/Dinosaur", "InfoSetup", "ReplaAudioSource"),
+                ui_button("Reset", "Start again", "Dino/Reset", root + "/Panel", "InfoManager", "ResetText")]},
+        ],
+    }]}
+
+
 # Cards whose content is a learning scene of its own, by series label.
 SCENE_CARDS = {
     "qw_demo": {"RobotGrid": robot_grid_template, "Heart": heart_template,
@@ -1604,7 +1709,8 @@ SCENE_CARDS = {
                 "BodySystems": body_systems_template, "Galaxy": galaxy_template, "Exploder": exploder_template,
                 "ExplodedView": exploded_view_template, "ElementCube": element_cube_template,
                 "TrafficLight": traffic_light_template, "SnowyOwl": snowy_owl_template,
-                "Chameleon": chameleon_template},
+                "Chameleon": chameleon_template, "Beetle": beetle_template,
+                "Triceratops": triceratops_template},
 }
 
 # Models the learning-scene cards of a pack place, beyond the pack's own cards, by series label: address
@@ -1869,7 +1975,8 @@ CARD_PAIRS = {
                                      ("ActionPanel", 0.1), ("SpaceInfo", 0.1), ("DinoSwap", 0.1),
                                      ("Seasons", 0.1), ("Rocket", 0.1), ("BodySystems", 0.1), ("Galaxy", 0.1),
                                      ("Exploder", 0.1), ("ExplodedView", 0.1), ("ElementCube", 0.1),
-                                     ("TrafficLight", 0.1), ("SnowyOwl", 0.1), ("Chameleon", 0.1)]),
+                                     ("TrafficLight", 0.1), ("SnowyOwl", 0.1), ("Chameleon", 0.1), ("Beetle", 0.1),
+                                     ("Triceratops", 0.1)]),
     "LandAnimals": ("../streaming/Tracking", [("Lion", 0.1), ("Zebra", 0.1), ("Owl", 0.08)]),
     "ElementCards": ("../streaming/Tracking", [(target, 0.1) for target, _ in ELEMENT_CARDS]),
 }

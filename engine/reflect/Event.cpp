@@ -25,6 +25,16 @@ bool InvokeBinding(const EventBinding& b, const Json* value) {
         Log::Error(fmt::format("Event binding: '{}' has no component {}", target->Path(), b.component));
         return false;
     }
+    if (b.argNamesObject) {
+        SceneObject* argument = b.argObject.get();
+        if (!argument) {
+            Log::Error(fmt::format(
+                "Event binding {}.{} on '{}': its argument {} names no fitting object; the call is skipped",
+                b.component, b.op, target->Path(), b.arg ? b.arg->dump() : "(none)"));
+            return false;
+        }
+        return Registry::Instance().CallWithObject(*c, b.op, *argument);
+    }
     // A value-carrying event may be bound to an operation that takes nothing.
     const TypeInfo* t = Registry::Instance().FindFor(*c);
     if (!b.arg && value && t && t->FindOp(b.op, true) == nullptr) arg = nullptr;
@@ -45,7 +55,22 @@ bool Codec<EventBinding>::Read(const Json& j, EventBinding& b, LoadContext& ctx)
     b.component = j["component"].get<std::string>();
     if (j.contains("arg")) b.arg = j["arg"];
     if (!j.contains("target")) return ctx.Fail(ctx.Where() + ": an event binding needs \"target\"");
-    return Codec<Ref<SceneObject>>::Read(j["target"], b.target, ctx);
+    if (!Codec<Ref<SceneObject>>::Read(j["target"], b.target, ctx)) return false;
+    const TypeInfo* type = Registry::Instance().Find(b.component);
+    const OpInfo* op = type ? type->FindOp(b.op, true) : nullptr;
+    if (op && op->callWithObject && b.arg && b.arg->is_string() &&
+        !b.arg->get_ref<const std::string&>().empty()) {
+        b.argNamesObject = true;
+        EventBinding* slot = &b;
+        auto accepts = op->acceptsObject;
+        LoadScope at(ctx, "argument of ", b.op);
+        ctx.DeferOptional(b.arg->get<std::string>(), [slot, accepts](SceneObject& o) {
+            if (!accepts(o)) return false;
+            slot->argObject.Reset(&o);
+            return true;
+        });
+    }
+    return true;
 }
 
 Json Codec<EventBinding>::Write(const EventBinding& b) {

@@ -5,6 +5,10 @@
 //   {"target": "Canvas/Panel", "component": "LoadingScreen", "op": "ChangeCurrentButton", "arg": "Dino"}
 // "component": "SceneObject" reaches the object itself (operation "SetActive" with true or false).
 // An event that carries a value (a slider's) passes it to bindings that give no "arg" of their own.
+// An operation that takes an object (or one of its components) is given the object's path as "arg":
+//   {"target": "Panel", "component": "ObjectOutlineSelection", "op": "ChangeOutline", "arg": "Model/Wings"}
+// The path is resolved when the file is read; one that names no fitting object is logged then, and
+// the call is skipped.
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +23,10 @@ struct EventBinding {
     std::string component;
     std::string op;
     std::optional<Json> arg;
+    // Set when the file's "arg" is a path for an operation that takes an object: `argObject` is what
+    // the path named (none when it named nothing fitting; the call is then skipped).
+    bool argNamesObject = false;
+    Ref<SceneObject> argObject;
 };
 
 // Calls one binding; `value` is the event's own value, if any. Logs and returns false on failure.

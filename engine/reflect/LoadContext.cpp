@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 namespace {
@@ -37,6 +38,11 @@ void LoadContext::Defer(std::string path, std::function<bool(SceneObject&)> fix)
     fixups_.push_back({std::move(path), begin, saved_.size(), std::move(fix)});
 }
 
+void LoadContext::DeferOptional(std::string path, std::function<bool(SceneObject&)> fix) {
+    Defer(std::move(path), std::move(fix));
+    fixups_.back().optional = true;
+}
+
 SceneObject* LoadContext::Resolve(const std::string& path) const {
     if (path.empty()) return nullptr;
     std::string_view p = path;
@@ -56,6 +62,14 @@ bool LoadContext::ResolveDeferred() {
     bool ok = true;
     for (auto& f : fixups) {
         SceneObject* target = Resolve(f.path);
+        if (f.optional) {
+            std::string at = (file.empty() ? "" : file + ": ") + SavedWhere(f);
+            if (!target)
+                Log::Error(fmt::format("{}: no object at path '{}'", at, f.path));
+            else if (!f.fix(*target))
+                Log::Error(fmt::format("{}: the object at '{}' is not of the wanted kind", at, f.path));
+            continue;
+        }
         if (!target) {
             ok = Fail(SavedWhere(f) + ": no object at path '" + f.path + "'");
             break;

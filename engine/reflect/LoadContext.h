@@ -20,6 +20,9 @@ public:
     // Remembers a reference to resolve after the tree is built. `fix` gets the object (never null) and
     // returns false when it is the wrong kind (e.g. lacks the wanted component).
     void Defer(std::string path, std::function<bool(SceneObject&)> fix);
+    // The same for a reference the file can do without: when the path names no object, or the wrong
+    // kind, the error is logged, `fix` is not called, and loading goes on.
+    void DeferOptional(std::string path, std::function<bool(SceneObject&)> fix);
     // Resolves every deferred reference; false (with an error) at the first that fails.
     bool ResolveDeferred();
     SceneObject* Resolve(const std::string& path) const;
@@ -63,6 +66,7 @@ private:
         std::string path;
         std::size_t whereBegin, whereEnd;  // in saved_
         std::function<bool(SceneObject&)> fix;
+        bool optional = false;
     };
     std::string SavedWhere(const Fixup& f) const;
 

@@ -1,5 +1,7 @@
 #include "engine/reflect/Registry.h"
 
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -43,6 +45,22 @@ bool Registry::Call(Component& c, std::string_view op, const Json* arg, bool qui
         if (!quiet) Log::Error(fmt::format("{} on '{}' has no operation '{}'", t ? t->name : c.TypeName(), c.object().Path(), op));
         return false;
     }
+    // A path given for an object argument is read as in the file the component came from: it starts at
+    // one of the component's object's ancestors (the nearest that has it), or else at a scene's root.
+    if (o->callWithObject && arg && arg->is_string() && !arg->get_ref<const std::string&>().empty()) {
+        LoadContext paths;
+        paths.engine = &c.engine();
+        for (SceneObject* up = &c.object(); up; up = up->parent()) paths.roots.push_back(up);
+        SceneObject* named = paths.Resolve(arg->get_ref<const std::string&>());
+        if (!named) {
+            if (!quiet)
+                Log::Error(
+                    fmt::format("{}.{}: no object at path '{}'", t->name, op, arg->get<std::string>()));
+            return false;
+        }
+        if (quiet && !o->acceptsObject(*named)) return false;
+        return CallWithObject(c, op, *named);
+    }
     LoadContext ctx;
     ctx.engine = &c.engine();
     ctx.Push(fmt::format("{}.{}", t->name, op));
@@ -50,6 +68,23 @@ bool Registry::Call(Component& c, std::string_view op, const Json* arg, bool qui
     bool ok = o->call(self, o->arity >= 1 ? arg : nullptr, ctx);
     if (!ok && !quiet) Log::Error(ctx.error.empty() ? fmt::format("{}.{} failed", t->name, op) : ctx.error);
     return ok;
+}
+
+bool Registry::CallWithObject(Component& c, std::string_view op, SceneObject& arg) const {
+    const TypeInfo* t = FindFor(c);
+    const OpInfo* o = t ? t->FindOp(op, true) : nullptr;
+    if (!o || !o->callWithObject) {
+        Log::Error(fmt::format("{} on '{}' has no operation '{}' that takes an object",
+                               t ? t->name : c.TypeName(), c.object().Path(), op));
+        return false;
+    }
+    if (!o->acceptsObject(arg)) {
+        Log::Error(
+            fmt::format("{}.{}: '{}' lacks the component the operation takes", t->name, op, arg.Path()));
+        return false;
+    }
+    o->callWithObject(t->cast(&c), arg);
+    return true;
 }
 
 bool Registry::SetField(Component& c, std::string_view field, const Json& value, LoadContext& ctx) const {

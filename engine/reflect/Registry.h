@@ -29,6 +29,9 @@ public:
     // Calls an operation by name; `arg` null means none. Returns false (and logs unless quiet) when the
     // type has no such operation or the argument does not fit.
     bool Call(Component& c, std::string_view op, const Json* arg, bool quiet = false) const;
+    // Calls an operation that takes an object (or one of its components) with `arg`. Logs and returns
+    // false when there is no such operation or `arg` does not fit it.
+    bool CallWithObject(Component& c, std::string_view op, SceneObject& arg) const;
     bool SetField(Component& c, std::string_view field, const Json& value, LoadContext& ctx) const;
     Json GetField(const Component& c, std::string_view field) const;
 

@@ -31,6 +31,11 @@ struct OpInfo {
     int arity = 0;  // 2: the two arguments come as one array
     // `arg` is null for operations without an argument.
     std::function<bool(void* target, const Json* arg, LoadContext& ctx)> call;
+    // Only for an argument that refers to a scene object or to one of its components: whether `o` can
+    // be that argument (it is the object, or carries a component of the parameter's type), and the
+    // call with it. Bindings name such an argument by the object's path.
+    std::function<bool(const SceneObject& o)> acceptsObject;
+    std::function<void(void* target, SceneObject& o)> callWithObject;
 };
 
 struct TypeInfo {
@@ -46,6 +51,13 @@ struct TypeInfo {
 
     const FieldInfo* FindField(std::string_view n) const;
     const OpInfo* FindOp(std::string_view n, bool withArgument) const;
+};
+
+template <typename T>
+struct IsRef : std::false_type {};
+template <typename T>
+struct IsRef<Ref<T>> : std::true_type {
+    using Target = T;
 };
 
 template <typename T>
@@ -67,7 +79,9 @@ public:
         info_.ops.push_back({name, 0, [fn](void* t, const Json*, LoadContext&) {
                                  (static_cast<T*>(t)->*fn)();
                                  return true;
-                             }});
+                             },
+                             {},
+                             {}});
         return *this;
     }
     template <typename R>
@@ -75,7 +89,9 @@ public:
         info_.ops.push_back({name, 0, [fn](void* t, const Json*, LoadContext&) {
                                  (static_cast<const T*>(t)->*fn)();
                                  return true;
-                             }});
+                             },
+                             {},
+                             {}});
         return *this;
     }
     template <typename R, typename A>
@@ -86,7 +102,22 @@ public:
                                  if (!Codec<std::decay_t<A>>::Read(*arg, value, ctx)) return false;
                                  (static_cast<T*>(t)->*fn)(value);
                                  return true;
-                             }});
+                             },
+                             {},
+                             {}});
+        using V = std::decay_t<A>;
+        if constexpr (IsRef<V>::value) {
+            using Target = typename IsRef<V>::Target;
+            OpInfo& o = info_.ops.back();
+            o.acceptsObject = [](const SceneObject& obj) {
+                if constexpr (std::is_same_v<Target, SceneObject>) return true;
+                else return obj.GetComponent<Target>() != nullptr;
+            };
+            o.callWithObject = [fn](void* t, SceneObject& obj) {
+                if constexpr (std::is_same_v<Target, SceneObject>) (static_cast<T*>(t)->*fn)(V(&obj));
+                else (static_cast<T*>(t)->*fn)(V(obj.GetComponent<Target>()));
+            };
+        }
         return *this;
     }
 
@@ -129,7 +160,15 @@ public:
             auto call = o.call;
             info_.ops.push_back({o.name, o.arity, [call](void* t, const Json* arg, LoadContext& ctx) {
                                      return call(static_cast<B*>(static_cast<T*>(t)), arg, ctx);
-                                 }});
+                                 },
+                                 {},
+                                 {}});
+            if (auto withObject = o.callWithObject) {
+                info_.ops.back().acceptsObject = o.acceptsObject;
+                info_.ops.back().callWithObject = [withObject](void* t, SceneObject& obj) {
+                    withObject(static_cast<B*>(static_cast<T*>(t)), obj);
+                };
+            }
         }
         return *this;
     }

@@ -52,8 +52,28 @@ struct Survivor : Component {
     static void Describe(Schema<Survivor>&) {}
 };
 
+// Operations that take an object, or a component found on it.
+struct Picker : Component {
+    Ref<SceneObject> picked;
+    Ref<Target> pickedTarget;
+    int calls = 0;
+    void Pick(Ref<SceneObject> o) {
+        picked = o;
+        ++calls;
+    }
+    void PickTarget(Ref<Target> t) {
+        pickedTarget = t;
+        ++calls;
+    }
+    Event onPick;
+    static void Describe(Schema<Picker>& s) {
+        s.field("onPick", &Picker::onPick).op("Pick", &Picker::Pick).op("PickTarget", &Picker::PickTarget);
+    }
+};
+
 struct Registered {
     Registered() {
+        Registry::Instance().Add<Picker>("Picker");
         Registry::Instance().Add<Target>("Target");
         Registry::Instance().Add<Panel>("Panel");
         Registry::Instance().Add<Survivor>("Survivor");
@@ -301,6 +321,76 @@ TEST(SceneFiles, OperationArgumentErrorsNameTheOperation) {
     auto logged = Log::Since(before);
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].message, "Route.SetPages[1]: expected a whole number, found \"x\"");
+}
+
+TEST(SceneFiles, BindingArgumentsNameObjectsByPath) {
+    struct Case {
+        const char* op;
+        const char* arg;
+        const char* picked;  // path under "Root" of what the operation got; null when the call is skipped
+        const char* logged;  // at load, for a path that names nothing fitting
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Pick", "Root/Group/Wing", "Group/Wing", nullptr},
+             {"Pick", "Root", "", nullptr},
+             {"PickTarget", "Root/Group", "Group", nullptr},
+             {"PickTarget", "Root/Group/Wing", nullptr,
+              "the object at 'Root/Group/Wing' is not of the wanted kind"},
+             {"Pick", "Root/Nowhere", nullptr, "no object at path 'Root/Nowhere'"},
+         }) {
+        Engine e;
+        std::string text = std::string(R"({"objects": [{"name": "Root", "components": [{"type": "Picker",
+            "onPick": [{"target": "Root", "component": "Picker", "op": ")") +
+                           c.op + R"(", "arg": ")" + c.arg + R"("}]}],
+            "children": [{"name": "Group", "components": [{"type": "Target"}], "children": [{"name": "Wing"}]}]}]})";
+        auto doc = Parse(text.c_str());
+        auto before = Log::NextSequence();
+        SceneObject* root = Instantiate(e, doc);
+        ASSERT_TRUE(root) << "a path that names nothing does not fail the load: " << c.arg;
+        auto loadLog = Log::Since(before);
+        if (c.logged) {
+            ASSERT_EQ(loadLog.size(), 1u) << c.arg;
+            EXPECT_NE(loadLog[0].message.find(c.logged), std::string::npos) << loadLog[0].message;
+            EXPECT_NE(loadLog[0].message.find("test.scene.json"), std::string::npos) << loadLog[0].message;
+        } else {
+            EXPECT_TRUE(loadLog.empty()) << c.arg;
+        }
+
+        auto* picker = root->GetComponent<Picker>();
+        SceneObject* expected = !c.picked ? nullptr : *c.picked ? root->Find(c.picked) : root;
+        for (SceneObject* holder : {root, CloneObject(*root, nullptr)}) {
+            picker = holder->GetComponent<Picker>();
+            picker->onPick.Invoke();
+            if (!c.picked) {
+                EXPECT_EQ(picker->calls, 0) << c.arg;
+                continue;
+            }
+            // A copy's binding names the copy's own objects.
+            SceneObject* want = holder == root ? expected : (*c.picked ? holder->Find(c.picked) : holder);
+            ASSERT_EQ(picker->calls, 1) << c.arg;
+            SceneObject* got =
+                std::string(c.op) == "Pick" ? picker->picked.get() : &picker->pickedTarget.get()->object();
+            EXPECT_EQ(got, want) << c.arg;
+        }
+    }
+
+    // From code, an object argument is a path from one of the component's ancestors (as in the file the
+    // component came from, now placed under another object) or from a scene's root.
+    Engine e;
+    SceneObject* card = e.CreateObject("Card");
+    SceneObject* content = e.CreateObject("Content", card);
+    auto* picker = e.CreateObject("P", content)->AddComponent<Picker>();
+    SceneObject* part = e.CreateObject("Part", e.CreateObject("Model", content));
+    SceneObject* wing = e.CreateObject("Wing");
+    Json inContent = "Content/Model/Part", path = "Wing", missing = "Gone", wrong = "Wing";
+    EXPECT_TRUE(Registry::Instance().Call(*picker, "Pick", &inContent));
+    EXPECT_EQ(picker->picked.get(), part);
+    EXPECT_TRUE(Registry::Instance().Call(*picker, "Pick", &path));
+    EXPECT_EQ(picker->picked.get(), wing);
+    EXPECT_FALSE(Registry::Instance().Call(*picker, "Pick", &missing));
+    EXPECT_TRUE(Log::Contains("Picker.Pick: no object at path 'Gone'"));
+    EXPECT_FALSE(Registry::Instance().Call(*picker, "PickTarget", &wrong));
+    EXPECT_EQ(picker->calls, 2);
 }
 
 TEST(SceneFiles, DocumentsMadeInCodeCopiedOrEmpty) {

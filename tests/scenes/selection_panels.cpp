@@ -177,6 +177,66 @@ TEST(SelectionManager, TheFirstTapArmsAndLaterTapsNameNarrateShowAndHighlight) {
     EXPECT_TRUE(m.Highlighted("Moon"));
 }
 
+// The held-content camera, by either of its names, casts the taps while content is held: under the
+// persistent-object manager's holder when the scene has one, else under the camera's first child.
+TEST(SelectionManager, TapsCastFromTheHeldContentCameraWhileContentIsHeld) {
+    struct Case {
+        const char* heldCamera;
+        bool manager;
+        bool holding;
+    };
+    for (const Case& c :
+         {Case{"HeldContentCamera", true, true}, Case{"HeldContentCamera", true, false},
+          Case{"Camera - Persistent Object", false, true}, Case{"Camera - Persistent Object", false, false},
+          Case{"Other Camera", true, true}}) {
+        SCOPED_TRACE(std::string(c.heldCamera) + (c.manager ? " with a manager" : "") +
+                     (c.holding ? " holding" : ""));
+        Engine engine;
+        Register();
+        // The AR camera at the origin sees "Near"; the held-content camera, far to the side, sees "Far".
+        Json holder = {{"name", "Holder"}, {"children", Json::array()}};
+        if (c.holding) holder["children"].push_back({{"name", "HeldModel"}});
+        Json held = {
+            {"name", c.heldCamera}, {"position", {100, 0, 0}}, {"components", {{{"type", "Camera"}}}}};
+        Json arCamera = {{"name", "ARCamera"}, {"components", {{{"type", "Camera"}}}}, {"children", {held}}};
+        if (c.manager) {
+            arCamera["children"].push_back(holder);
+            arCamera["components"].push_back(
+                {{"type", "PersistentObjectManager"}, {"objectTarget", "ARCamera/Holder"}});
+        } else {
+            arCamera["children"][0]["children"] = {holder};
+        }
+        Build(engine, arCamera);
+        auto part = [](const char* name, float x) {
+            return Json{{"name", name},
+                        {"tag", "selectable"},
+                        {"position", {x, 0, 5}},
+                        {"components", {{{"type", "SphereCollider"}, {"radius", 0.5}}}}};
+        };
+        Build(engine, {{"name", "Model"},
+                       {"components", {{{"type", "SelectionManager"}, {"objectRaycastName", "Model/Name"}}}},
+                       {"children",
+                        {part("Near", 0),
+                         part("Far", 100),
+                         {{"name", "Name"}, {"components", {{{"type", "Text"}}}}}}}});
+        engine.Frame();
+        Camera* ar = engine.Find("ARCamera")->GetComponent<Camera>();
+        Vec3 centre = ar->WorldToScreenPoint({0, 0, 5});
+        for (int tap = 0; tap < 2; ++tap) {
+            Touch t;
+            t.position = {centre.x, centre.y};
+            engine.input().QueueTouches({t});
+            engine.Frame();
+            t.phase = TouchPhase::Ended;
+            engine.input().QueueTouches({t});
+            engine.Frame();
+        }
+        bool heldCameraKnown = std::string(c.heldCamera) != "Other Camera";
+        EXPECT_EQ(engine.Find("Model/Name")->GetComponent<Text>()->text,
+                  c.holding && heldCameraKnown ? "Far" : "Near");
+    }
+}
+
 TEST(SelectionManager, KeptHiddenInformationAndTheOpenCloseAnimation) {
     SolarModel m;
     m.Tap("Earth");
@@ -214,8 +274,11 @@ TEST(InfoManager, TheSeriesKeyChoosesTheBackgroundAndTheTabGroup) {
         const char* series;
         int group;  // -1: none, logged
     };
-    for (const Case& c : {Case{"space", 0}, Case{"SPACE-ANIMATION", 0}, Case{"dinosaurs", 1},
-                          Case{"panelfourseasons", 2}, Case{"landanimals", 3}, Case{"Prepositions", -1}}) {
+    for (const Case& c :
+         {Case{"space", 0}, Case{"SPACE-ANIMATION", 0}, Case{"dinosaurs", 1}, Case{"panelfourseasons", 2},
+          Case{"landanimals", 3}, Case{"Prepositions", -1},
+          // the series buttons store capitalised names
+          Case{"Dinosaurs", 1}, Case{"Galaxy Space", 0}, Case{"FourSeasons", 2}, Case{"LandAnimals", 3}}) {
         SCOPED_TRACE(c.series);
         Engine engine;
         Register();

@@ -124,4 +124,14 @@ TEST_F(ScenesPlay, TheChameleonFadesAndItsLeafTurnsOver) {
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(ScenesPlay, TheBeetlesButtonsRimOneGroupOfPartsAtATime) {
+    auto r = Play("beetle.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(ScenesPlay, ADinosaurOnItsCardFillsTheSeriesInformationPanel) {
+    auto r = Play("triceratops.play");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
 }  // namespace
