@@ -121,6 +121,24 @@ bool InSharedCell(const TargetLook& look, cv::Point2f p) {
     return look.shared[cy * look.cols + cx] != 0;
 }
 
+cv::Mat OwnMask(const TargetLook& look, cv::Size working) {
+    if (look.empty() || std::none_of(look.shared.begin(), look.shared.end(), [](char c) { return c != 0; }))
+        return {};
+    cv::Mat cells(look.rows, look.cols, CV_8UC1);
+    for (int cy = 0; cy < look.rows; ++cy)
+        for (int cx = 0; cx < look.cols; ++cx)
+            cells.at<std::uint8_t>(cy, cx) = look.shared[cy * look.cols + cx] ? 0 : 255;
+    // The cells cover the look's whole cells only; a remainder at the right and bottom is the card's own.
+    cv::Mat mask(working, CV_8UC1, cv::Scalar(255));
+    for (int y = 0; y < working.height; ++y)
+        for (int x = 0; x < working.width; ++x) {
+            int cx = int((x + 0.5) * look.scale) / kLookCell, cy = int((y + 0.5) * look.scale) / kLookCell;
+            if (cx < look.cols && cy < look.rows)
+                mask.at<std::uint8_t>(y, x) = cells.at<std::uint8_t>(cy, cx);
+        }
+    return mask;
+}
+
 bool HasOwnCells(const TargetLook& look) {
     int own = 0;
     for (std::size_t c = 0; c < look.textured.size(); ++c) own += look.textured[c] && !look.shared[c] ? 1 : 0;

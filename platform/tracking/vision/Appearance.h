@@ -46,6 +46,9 @@ double SameShare(const TargetLook& a, const TargetLook& b);
 // Whether the working-image point `p` lies in a cell the card shares with another.
 bool InSharedCell(const TargetLook& look, cv::Point2f p);
 
+// The card's own parts (255) and those it shares (0), in working-image pixels; empty when it shares none.
+cv::Mat OwnMask(const TargetLook& look, cv::Size working);
+
 // Whether the card has textured cells of its own (not shared): else its look can never tell it apart.
 bool HasOwnCells(const TargetLook& look);
 

@@ -30,6 +30,9 @@ constexpr int kLostAfter = 2;
 // A fresh find replaces a tracked target's pose when its look agrees better by this much.
 constexpr double kBetterLook = 0.05;
 constexpr double kDefaultFieldOfView = 60;
+// Stored features with less of them on the card's own parts than this were found without knowing what
+// the card shares with the others of its dataset: they are found again.
+constexpr double kMinOwnShare = 0.5;
 
 struct Target {
     std::string dataSet, name;
@@ -69,6 +72,22 @@ cv::Mat ImageOf(const TargetDefinition& t) {
 
 }  // namespace
 
+std::vector<CardFeatures> ComputeDataSetFeatures(const std::vector<cv::Mat>& images) {
+    std::vector<TargetLook> looks;
+    std::vector<cv::Mat> working;
+    for (auto& image : images) {
+        working.push_back(CardWorkingImage(image));
+        looks.push_back(MakeLook(working.back()));
+    }
+    std::vector<TargetLook*> all;
+    for (auto& l : looks) all.push_back(&l);
+    MarkSharedCells(all);
+    std::vector<CardFeatures> out;
+    for (std::size_t i = 0; i < images.size(); ++i)
+        out.push_back(ComputeCardFeatures(images[i], OwnMask(looks[i], working[i].size())));
+    return out;
+}
+
 class PreparedDataSet {
   public:
     std::string name;
@@ -96,6 +115,8 @@ PreparedResult Recognizer::Prepare(const std::string& dataSet, const std::vector
     prepared->name = dataSet;
     std::vector<std::string> problems;
     std::vector<std::shared_ptr<Target>> added;
+    std::vector<cv::Mat> images;
+    std::vector<const TargetDefinition*> defs;
     for (auto& def : targets) {
         cv::Mat image = ImageOf(def);
         if (image.empty()) {
@@ -109,32 +130,42 @@ PreparedResult Recognizer::Prepare(const std::string& dataSet, const std::vector
         t->width = def.width > 0 ? def.width : 1.f;
         t->height = def.height > 0 ? def.height : t->width * float(image.rows) / float(image.cols);
         cv::Mat working = CardWorkingImage(image);
+        t->tmpl = MakeTemplate(working);
+        t->look = MakeLook(working);
+        added.push_back(std::move(t));
+        images.push_back(std::move(image));
+        defs.push_back(&def);
+    }
+    // What the cards share decides where their features are spent (ComputeCardFeatures).
+    std::vector<TargetLook*> looks;
+    for (auto& t : added) looks.push_back(&t->look);
+    MarkSharedCells(looks);
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        auto& t = added[i];
+        const TargetDefinition& def = *defs[i];
+        const cv::Size working = t->tmpl.image.empty() ? cv::Size() : CardWorkingImage(images[i]).size();
+        cv::Mat own = OwnMask(t->look, working);
         if (!def.features.empty()) {
             std::string why;
             auto stored = CardFeatures::Deserialize(def.features, why);
-            if (stored && stored->width == working.cols && stored->height == working.rows)
+            if (stored && stored->width == working.width && stored->height == working.height &&
+                OwnShare(*stored, own) >= kMinOwnShare)
                 t->features = std::make_shared<CardFeatures>(std::move(*stored));
-            else
+            else if (!stored || stored->width != working.width || stored->height != working.height)
                 engine::Log::Warningf(
                     "Target '{}' of dataset '{}': its stored features do not fit its image ({}); "
                     "they are computed again",
                     def.name, dataSet, stored ? "another working size" : why);
         }
-        if (!t->features) t->features = std::make_shared<CardFeatures>(ComputeCardFeatures(image));
+        if (!t->features) t->features = std::make_shared<CardFeatures>(ComputeCardFeatures(images[i], own));
+    }
+    for (auto& t : added) {
         if (t->features->features.keypoints.size() < 20) {
             problems.push_back(
-                fmt::format("target '{}' of dataset '{}' has too few features to be recognised ({})",
-                            def.name, dataSet, t->features->features.keypoints.size()));
+                fmt::format("target '{}' of dataset '{}' has too few features to be recognised ({})", t->name,
+                            dataSet, t->features->features.keypoints.size()));
             continue;
         }
-        t->tmpl = MakeTemplate(working);
-        t->look = MakeLook(working);
-        added.push_back(std::move(t));
-    }
-    std::vector<TargetLook*> looks;
-    for (auto& t : added) looks.push_back(&t->look);
-    MarkSharedCells(looks);
-    for (auto& t : added) {
         for (auto& k : t->features->features.keypoints) t->shared.push_back(InSharedCell(t->look, k.pt));
         prepared->targets.push_back(std::move(t));
     }

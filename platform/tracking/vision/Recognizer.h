@@ -15,6 +15,7 @@
 
 #include "platform/tracking/DataSetFile.h"
 #include "platform/tracking/TrackingTypes.h"
+#include "platform/tracking/vision/CardFeatures.h"
 #include "platform/tracking/vision/Intrinsics.h"
 
 namespace platform::vision {
@@ -49,6 +50,10 @@ struct PreparedResult {
     std::shared_ptr<const PreparedDataSet> prepared;
     std::string error;  // targets that cannot be used (the others are prepared)
 };
+
+// The features of a dataset's cards (images: grey, BGR or BGRA), spent mostly where each card differs
+// from the others of its dataset; what `quorrel dataset build` stores and the recogniser accepts.
+std::vector<CardFeatures> ComputeDataSetFeatures(const std::vector<cv::Mat>& images);
 
 class Recognizer {
   public:
