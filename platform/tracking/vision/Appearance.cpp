@@ -152,7 +152,8 @@ double SharedShare(const TargetLook& look) {
     return textured ? double(shared) / textured : 0;
 }
 
-double LookAgreement(const FlowPyramid& frame, const TargetLook& look, const cv::Matx33d& h) {
+double LookAgreement(const FlowPyramid& frame, const TargetLook& look, const cv::Matx33d& h,
+                     const std::vector<const TargetLook*>& rivals) {
     if (look.empty() || frame.empty()) return -1;
     // Compare at the pyramid level where the card is nearest the look's own size (no aliasing).
     cv::Matx33d toFrame = h * LookToWorking(look.scale);
@@ -188,7 +189,31 @@ double LookAgreement(const FlowPyramid& frame, const TargetLook& look, const cv:
             if (!inside) continue;
             cv::Rect r(cx * kLookCell, cy * kLookCell, kLookCell, kLookCell);
             ++cells;
-            if (Correlation(look.normalised(r), warped(r)) >= kAgree) ++agree;
+            if (Correlation(look.normalised(r), warped(r)) < kAgree) continue;
+            if (!rivals.empty()) {
+                // Which card's cell it is most like, by their small signatures.
+                cv::Mat sig;
+                cv::resize(warped(r), sig, cv::Size(kSignature, kSignature), 0, 0, cv::INTER_AREA);
+                sig -= cv::mean(sig)[0];
+                double n = cv::norm(sig);
+                if (n < 1e-3) continue;
+                const float* v = sig.ptr<float>();
+                auto dot = [&](const std::vector<float>& w) {
+                    double d = 0;
+                    for (int k = 0; k < kSignature * kSignature; ++k) d += v[k] * w[k];
+                    return d / n;
+                };
+                const double mine = dot(look.signature[i]);
+                bool beaten = false;
+                for (const TargetLook* other : rivals)
+                    if (other && SameSize(*other, look) && other->textured[i] &&
+                        dot(other->signature[i]) >= mine) {
+                        beaten = true;
+                        break;
+                    }
+                if (beaten) continue;
+            }
+            ++agree;
         }
     if (cells < kMinCells) return -1;
     return double(agree) / cells;

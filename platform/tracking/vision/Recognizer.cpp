@@ -323,7 +323,14 @@ std::vector<RecognizedTarget> Recognizer::Process(const cv::Mat& frame, double s
             const cv::Size working(target->features->width, target->features->height);
             cv::Matx33d h = d.homography;
             RefineHomography(grey, target->tmpl, h);
-            double look = LookAgreement(current, target->look, h);
+            // Judged against the other cards laid out as this one: the find must look like this card more
+            // than like any of them.
+            std::vector<const TargetLook*> rivals;
+            for (auto& other : s.targets)
+                if (other != target && other->dataSet == target->dataSet && !other->look.empty() &&
+                    other->look.cols == target->look.cols && other->look.rows == target->look.rows)
+                    rivals.push_back(&other->look);
+            double look = LookAgreement(current, target->look, h, rivals);
             // Too little of the card's own picture in view to say which card it is (a card entering
             // with only its series' border showing): not yet.
             if (look < kFindLook && (look >= 0 || HasOwnCells(target->look))) continue;
