@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <opencv2/imgproc.hpp>
+#include <thread>
 
 #include "bench/vision_baseline.h"
 #include "platform/tracking/vision/Evaluation.h"
@@ -141,9 +142,11 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Frames in which `count` cards are tracked, once all are found. `appConfiguration`: the AR scene's hint
-// and the default detection schedule, as the app runs; otherwise the hint is the card count and detection
-// is switched off once all are found (the tracker alone, a configuration the app never runs).
+// Frames in which `count` cards are tracked, once all are found. `appConfiguration`: the AR scene's hint,
+// the default detection schedule and the look for new cards on the worker, as the app runs, with frames
+// coming at the camera's 30 a second (the time between them is not counted: what is measured is the time
+// Process keeps the calling thread); otherwise the hint is the card count and detection is switched off
+// once all are found (the tracker alone, a configuration the app never runs).
 void Track(benchmark::State& state, int count, bool appConfiguration) {
     cv::setNumThreads(1);
     auto frames = Sequence(count, 60);
@@ -152,6 +155,7 @@ void Track(benchmark::State& state, int count, bool appConfiguration) {
     r.AddDataSet("bench", Definitions(Cards(count)), error);
     vision::RecognizerOptions o;
     o.maxSimultaneous = appConfiguration ? kSceneHint : count;
+    o.detectOnWorker = appConfiguration;
     r.SetOptions(o);
     std::size_t i = 0;
     double seconds = 0;
@@ -165,10 +169,13 @@ void Track(benchmark::State& state, int count, bool appConfiguration) {
     }
     std::size_t tracked = 0, measured = 0;
     std::vector<double> ms;
+    const auto framePeriod = std::chrono::microseconds(1000000 / 30);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         auto found = r.Process(frames[i++ % frames.size()], seconds += 1.0 / 30);
-        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        auto end = std::chrono::steady_clock::now();
+        double elapsed = std::chrono::duration<double>(end - start).count();
+        if (appConfiguration) std::this_thread::sleep_until(start + framePeriod);
         state.SetIterationTime(elapsed);
         ms.push_back(1000 * elapsed);
         tracked += found.size();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <opencv2/imgproc.hpp>
 
 #include "engine/log/Log.h"
@@ -105,6 +106,13 @@ struct Recognizer::State {
     std::uint64_t frames = 0;
     bool detectNow = false;
     bool warnedFrame = false;
+    // The look on the worker (RecognizerOptions::detectOnWorker), taken up by the next frame. Declared
+    // last: it is waited for before the detector it reads goes.
+    std::future<std::vector<Detection>> pending;
+    // Waits for the look on the worker and forgets it: its target indexes are about to change.
+    void DropPending() {
+        if (pending.valid()) pending.get();
+    }
 };
 
 Recognizer::Recognizer() : state_(std::make_unique<State>()) {}
@@ -176,6 +184,7 @@ PreparedResult Recognizer::Prepare(const std::string& dataSet, const std::vector
 }
 
 void Recognizer::AddPrepared(const PreparedDataSet& prepared) {
+    state_->DropPending();
     RemoveDataSet(prepared.name);
     for (auto& t : prepared.targets) state_->targets.push_back(t);
     state_->dirty = true;
@@ -192,6 +201,7 @@ bool Recognizer::AddDataSet(const std::string& dataSet, const std::vector<Target
 
 void Recognizer::RemoveDataSet(const std::string& dataSet) {
     auto& s = *state_;
+    s.DropPending();
     auto gone = [&](const std::shared_ptr<const Target>& t) { return t->dataSet == dataSet; };
     std::size_t before = s.targets.size();
     s.targets.erase(std::remove_if(s.targets.begin(), s.targets.end(), gone), s.targets.end());
@@ -222,6 +232,7 @@ std::size_t Recognizer::targetCount() const {
 }
 
 void Recognizer::Reset() {
+    state_->DropPending();
     state_->found.clear();
     state_->previous = {};
 }
@@ -239,6 +250,7 @@ std::vector<RecognizedTarget> Recognizer::Process(const cv::Mat& frame, double s
     }
     ++s.frames;
     if (s.dirty) {
+        s.DropPending();
         std::vector<std::shared_ptr<const CardFeatures>> features;
         std::vector<std::vector<char>> shared;
         for (auto& t : s.targets) {
@@ -310,6 +322,9 @@ std::vector<RecognizedTarget> Recognizer::Process(const cv::Mat& frame, double s
     int visible =
         int(std::count_if(s.found.begin(), s.found.end(), [](auto& f) { return Visible(f.status); }));
     int room = o.maxSimultaneous - visible;
+    // Finds of the last frame's look on the worker, placed again on this frame.
+    std::vector<Detection> finds;
+    if (s.pending.valid()) finds = s.pending.get();
     if ((room > 0 || doubtful) && s.detector.targetCount() > 0 &&
         (visible == 0 || doubtful || s.detectNow || s.frames % o.detectEveryNFrames == 0)) {
         s.detectNow = false;
@@ -317,8 +332,19 @@ std::vector<RecognizedTarget> Recognizer::Process(const cv::Mat& frame, double s
         FeatureOptions fo = FrameFeatureOptions();
         fo.maxFeatures = std::clamp(fo.maxFeatures + 150 * (o.maxSimultaneous - 1), fo.maxFeatures, 3000);
         s.detector.options.candidates = std::clamp(room + visible + 3, 4, 12);
-        Features features = ExtractFeatures(grey, fo);
-        for (auto& d : s.detector.Detect(features, grey.size(), {}, room + visible)) {
+        if (o.detectOnWorker && visible > 0 && !doubtful && o.trackBetweenFrames) {
+            // While cards are tracked, new ones are looked for on a copy of this frame off this thread.
+            s.pending = std::async(
+                std::launch::async, [&detector = s.detector, frame = grey.clone(), fo, n = room + visible] {
+                    return detector.Detect(ExtractFeatures(frame, fo), frame.size(), {}, n);
+                });
+        } else {
+            auto now = s.detector.Detect(ExtractFeatures(grey, fo), grey.size(), {}, room + visible);
+            finds.insert(finds.end(), now.begin(), now.end());
+        }
+    }
+    {
+        for (auto& d : finds) {
             const auto& target = s.targets[d.target];
             const cv::Size working(target->features->width, target->features->height);
             cv::Matx33d h = d.homography;

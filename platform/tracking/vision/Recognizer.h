@@ -41,6 +41,11 @@ struct RecognizerOptions {
     // second at 30 frames a second.
     int detectEveryNFrames = kDefaultDetectEveryNFrames;
     bool trackBetweenFrames = true;  // false: every frame is a new one (detection only)
+    // While targets are tracked, the scheduled look for new ones runs on a thread of its own over a copy
+    // of the frame, and the next frame takes up what it found (waiting for it if need be), placing it
+    // again on that frame: a tracked frame costs tracking alone on the calling thread, and the results
+    // are still the same frame for frame. Off: the look runs inside Process.
+    bool detectOnWorker = false;
 };
 
 // A dataset's targets made ready to be recognised: pictures decoded, features, templates and the cells
