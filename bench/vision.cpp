@@ -1,5 +1,5 @@
 // The card recogniser: detection with 100 and 1,000 targets, tracking as the app runs it (and the
-// tracker alone), and the plain ORB pipeline (vision_baseline.h) on the same frames. One core
+// tracker alone), and the plain ORB pipeline (vision/OrbBaseline.h) on the same frames. One core
 // (cv::setNumThreads(1)). BM_Figures prints recall, false detections, corner error and time per frame for
 // both.
 #include <benchmark/benchmark.h>
@@ -12,8 +12,8 @@
 #include <opencv2/imgproc.hpp>
 #include <thread>
 
-#include "bench/vision_baseline.h"
 #include "platform/tracking/vision/Evaluation.h"
+#include "platform/tracking/vision/OrbBaseline.h"
 #include "platform/tracking/vision/Recognizer.h"
 #include "platform/tracking/vision/ViewGenerator.h"
 
@@ -63,12 +63,12 @@ vision::Recognizer& Detecting(int n) {
     return *r;
 }
 
-OrbBaseline& Peer(int n) {
-    static std::map<int, std::unique_ptr<OrbBaseline>> cache;
+vision::OrbBaseline& Peer(int n) {
+    static std::map<int, std::unique_ptr<vision::OrbBaseline>> cache;
     auto& p = cache[n];
     if (!p) {
         cv::setNumThreads(1);
-        p = std::make_unique<OrbBaseline>();
+        p = std::make_unique<vision::OrbBaseline>();
         p->SetTargets(Cards(n));
     }
     return *p;
@@ -257,7 +257,7 @@ void BM_HarderFigures(benchmark::State& state) {
     o.trackBetweenFrames = false;
     r.SetOptions(o);
     r.Process(cv::Mat(8, 8, CV_8UC1, cv::Scalar(0)), 0);
-    OrbBaseline peer;
+    vision::OrbBaseline peer;
     peer.SetTargets(set->cards);
     auto ours = [&](const cv::Mat& f) {
         std::vector<vision::FoundCard> out;
