@@ -1,5 +1,5 @@
 // The card recogniser: detection with 100 and 1,000 targets, tracking as the app runs it (and the
-// tracker alone), and the plain ORB pipeline (vision_baseline.h) on the same frames. One core
+// tracker alone), and the plain ORB pipeline (vision/OrbBaseline.h) on the same frames. One core
 // (cv::setNumThreads(1)). BM_Figures prints recall, false detections, corner error and time per frame for
 // both.
 #include <benchmark/benchmark.h>
@@ -10,9 +10,10 @@
 #include <map>
 #include <memory>
 #include <opencv2/imgproc.hpp>
+#include <thread>
 
-#include "bench/vision_baseline.h"
 #include "platform/tracking/vision/Evaluation.h"
+#include "platform/tracking/vision/OrbBaseline.h"
 #include "platform/tracking/vision/Recognizer.h"
 #include "platform/tracking/vision/ViewGenerator.h"
 
@@ -62,12 +63,12 @@ vision::Recognizer& Detecting(int n) {
     return *r;
 }
 
-OrbBaseline& Peer(int n) {
-    static std::map<int, std::unique_ptr<OrbBaseline>> cache;
+vision::OrbBaseline& Peer(int n) {
+    static std::map<int, std::unique_ptr<vision::OrbBaseline>> cache;
     auto& p = cache[n];
     if (!p) {
         cv::setNumThreads(1);
-        p = std::make_unique<OrbBaseline>();
+        p = std::make_unique<vision::OrbBaseline>();
         p->SetTargets(Cards(n));
     }
     return *p;
@@ -141,9 +142,11 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Frames in which `count` cards are tracked, once all are found. `appConfiguration`: the AR scene's hint
-// and the default detection schedule, as the app runs; otherwise the hint is the card count and detection
-// is switched off once all are found (the tracker alone, a configuration the app never runs).
+// Frames in which `count` cards are tracked, once all are found. `appConfiguration`: the AR scene's hint,
+// the default detection schedule and the look for new cards on the worker, as the app runs, with frames
+// coming at the camera's 30 a second (the time between them is not counted: what is measured is the time
+// Process keeps the calling thread); otherwise the hint is the card count and detection is switched off
+// once all are found (the tracker alone, a configuration the app never runs).
 void Track(benchmark::State& state, int count, bool appConfiguration) {
     cv::setNumThreads(1);
     auto frames = Sequence(count, 60);
@@ -152,6 +155,7 @@ void Track(benchmark::State& state, int count, bool appConfiguration) {
     r.AddDataSet("bench", Definitions(Cards(count)), error);
     vision::RecognizerOptions o;
     o.maxSimultaneous = appConfiguration ? kSceneHint : count;
+    o.detectOnWorker = appConfiguration;
     r.SetOptions(o);
     std::size_t i = 0;
     double seconds = 0;
@@ -165,10 +169,13 @@ void Track(benchmark::State& state, int count, bool appConfiguration) {
     }
     std::size_t tracked = 0, measured = 0;
     std::vector<double> ms;
+    const auto framePeriod = std::chrono::microseconds(1000000 / 30);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         auto found = r.Process(frames[i++ % frames.size()], seconds += 1.0 / 30);
-        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        auto end = std::chrono::steady_clock::now();
+        double elapsed = std::chrono::duration<double>(end - start).count();
+        if (appConfiguration) std::this_thread::sleep_until(start + framePeriod);
         state.SetIterationTime(elapsed);
         ms.push_back(1000 * elapsed);
         tracked += found.size();
@@ -250,7 +257,7 @@ void BM_HarderFigures(benchmark::State& state) {
     o.trackBetweenFrames = false;
     r.SetOptions(o);
     r.Process(cv::Mat(8, 8, CV_8UC1, cv::Scalar(0)), 0);
-    OrbBaseline peer;
+    vision::OrbBaseline peer;
     peer.SetTargets(set->cards);
     auto ours = [&](const cv::Mat& f) {
         std::vector<vision::FoundCard> out;

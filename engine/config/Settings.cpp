@@ -56,6 +56,8 @@ const SettingSpec kTable[] = {
     {"camera.calibrationFile", ""s, "OpenCV calibration file of the camera; empty: the field of view"},
     {"camera.fieldOfView", 60.0, "Horizontal field of view of the camera, degrees (without a calibration)"},
     {"camera.framesPerSecond", 30.0, "Pace at which image files are played as camera frames"},
+    {"camera.detectOnWorker", true,
+     "While cards are tracked, look for new ones on a worker thread (taken up by the next frame)"},
     {"audio.device", ""s, "Sound output device by name; empty: the system's default"},
 };
 

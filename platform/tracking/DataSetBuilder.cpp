@@ -9,6 +9,7 @@
 #include "platform/tracking/DataSetFile.h"
 #include "platform/tracking/vision/CardFeatures.h"
 #include "platform/tracking/vision/ImageCodec.h"
+#include "platform/tracking/vision/Recognizer.h"
 
 namespace platform {
 
@@ -55,7 +56,6 @@ bool BuildDataSet(const std::string& name, const std::filesystem::path& folder,
     std::vector<TargetDefinition> targets;
     std::vector<std::string> names;
     std::vector<cv::Mat> images;
-    std::vector<vision::CardFeatures> allFeatures;
     for (auto& c : cards) {
         auto bytes = engine::ReadBytes(c.file);
         if (!bytes) {
@@ -74,14 +74,14 @@ bool BuildDataSet(const std::string& name, const std::filesystem::path& folder,
             error = fmt::format("{}: the PNG image cannot be decoded", c.file.string());
             return false;
         }
-        auto features = vision::ComputeCardFeatures(image);
-        t.features = features.Serialize();
         names.push_back(t.name);
         images.push_back(image);
-        allFeatures.push_back(std::move(features));
         t.png = std::move(*bytes);
         targets.push_back(std::move(t));
     }
+    // Each card's features are spent mostly where it differs from the others of the dataset.
+    std::vector<vision::CardFeatures> allFeatures = vision::ComputeDataSetFeatures(images);
+    for (std::size_t i = 0; i < targets.size(); ++i) targets[i].features = allFeatures[i].Serialize();
     if (built) {
         auto ratings = vision::RateDataSet(names, images, allFeatures);
         for (std::size_t i = 0; i < ratings.size(); ++i) built->push_back(BuiltCard{names[i], ratings[i]});

@@ -73,20 +73,43 @@ TEST_F(RecognizerFaults, ACardTakenAwayIsLostWithinAFewFrames) {
     EXPECT_LT(lastSeen, gone + 5) << "still reported " << lastSeen - gone + 1 << " frames after removal";
 }
 
+// A card is never reported on a frame showing another of its series: neither a card rich in features of
+// its own (the lion) nor one whose own picture is nearly plain (soft stripes), where the look-alike's few
+// matching features must not win for want of a rival.
 TEST_F(RecognizerFaults, CardsSharingTheirSeriesDesignAreNotTakenForEachOther) {
-    auto recognizer = Make(4);
-    int lion = 0;
-    for (int i = 0; i < 30; ++i) {
-        cv::Mat frame = Frame(series[0], cv::Point2f(220.f + 6.f * i, 240), nullptr, 0.3);
-        auto found = recognizer->Process(frame, i / 30.0);
-        for (auto& t : found) {
-            if (t.name == "lion")
-                ++lion;
-            else
-                ADD_FAILURE() << "frame " << i << " reports " << t.name << " on a frame showing the lion";
+    cv::Mat stripes(300, 400, CV_8UC3);
+    for (int x = 0; x < stripes.cols; ++x)
+        stripes.col(x).setTo(cv::Scalar(150 + 60 * std::sin(x / 6.0), 170 + 50 * std::sin(x / 6.0), 200));
+    std::vector<TargetDefinition> defs;
+    const char* names[] = {"lion", "sun", "moon", "tree"};
+    for (int i = 0; i < 4; ++i) defs.push_back(Target(names[i], series[i]));
+    const cv::Mat plain = SeriesCard(stripes, "WOOD");
+    defs.push_back(Target("wood", plain));
+    struct Case {
+        std::string shown;
+        cv::Mat card;
+        int atLeast;  // frames it must be found on
+    };
+    for (const Case& c : {Case{"lion", series[0], 29}, Case{"wood", plain, 0}}) {
+        Recognizer recognizer;
+        std::string error;
+        ASSERT_TRUE(recognizer.AddDataSet("series", defs, error)) << error;
+        RecognizerOptions o;
+        o.maxSimultaneous = kSceneHint;
+        recognizer.SetOptions(o);
+        int right = 0;
+        for (int i = 0; i < 30; ++i) {
+            cv::Mat frame = Frame(c.card, cv::Point2f(220.f + 6.f * i, 240), nullptr, 0.3);
+            for (auto& t : recognizer.Process(frame, i / 30.0)) {
+                if (t.name == c.shown)
+                    ++right;
+                else
+                    ADD_FAILURE() << "frame " << i << " reports " << t.name << " on a frame showing the "
+                                  << c.shown;
+            }
         }
+        EXPECT_GE(right, c.atLeast) << c.shown;
     }
-    EXPECT_GE(lion, 29);
 }
 
 // Motion blur along x, as a card moving `speed` px a frame leaves in a frame exposed for a third of it.

@@ -1,4 +1,5 @@
 // The recogniser over frame sequences: what it finds, where, and the statuses it reports.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -132,4 +133,53 @@ TEST_F(RecognizerStatus, RemovedDataSetsAreNoLongerFound) {
     recognizer.RemoveDataSet("cards");
     EXPECT_TRUE(recognizer.Process(frame, 0.1).empty());
     EXPECT_EQ(recognizer.targetCount(), 0u);
+}
+
+// A second card comes into view while the first is tracked: it is found within a few frames whether the
+// look for new cards runs inside the frame or on the worker, and on the worker the run is the same every
+// time, frame for frame (statuses and corners), so scripts stay exact.
+TEST_F(RecognizerStatus, ANewCardIsFoundWhileAnotherIsTrackedOnTheWorkerToo) {
+    std::vector<cv::Mat> frames;
+    cv::RNG rng(5);
+    const cv::Mat background = ClutterImage(cv::Size(640, 480), rng);
+    for (int i = 0; i < 24; ++i) {
+        cv::Mat frame = background.clone();
+        for (int c = 0; c < (i < 6 ? 1 : 2); ++c) {
+            CardPlacement p;
+            p.centre = cv::Point2f((c == 0 ? 170.f : 470.f) + float(i), 240);
+            p.area = 0.16;
+            DrawCard(frame, cards[c], PlaceCard(cards[c].size(), frame.size(), p));
+        }
+        frames.push_back(frame);
+    }
+    auto run = [&](bool onWorker) {
+        Recognizer r;
+        std::string error;
+        EXPECT_TRUE(r.AddDataSet("cards", {Target("one", cards[0]), Target("two", cards[1])}, error))
+            << error;
+        RecognizerOptions o;
+        o.maxSimultaneous = 4;
+        o.detectOnWorker = onWorker;
+        r.SetOptions(o);
+        std::vector<std::string> log;
+        int secondAt = -1;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            std::string line;
+            for (auto& t : r.Process(frames[i], double(i) / 30)) {
+                line += fmt::format("{} {} {:.2f},{:.2f}; ", t.name, int(t.status), t.corners[0].x,
+                                    t.corners[0].y);
+                if (t.name == "two" && secondAt < 0) secondAt = int(i);
+            }
+            log.push_back(line);
+        }
+        return std::pair{secondAt, log};
+    };
+    for (bool onWorker : {false, true}) {
+        auto [secondAt, log] = run(onWorker);
+        EXPECT_GE(secondAt, 6) << "worker " << onWorker;
+        EXPECT_LE(secondAt, 6 + kDefaultDetectEveryNFrames + 1) << "worker " << onWorker;
+        if (onWorker) {
+            EXPECT_EQ(log, run(true).second);
+        }
+    }
 }

@@ -134,6 +134,7 @@ std::unique_ptr<VisionBackend> MakeVisionBackend(engine::Engine& engine, const s
     options.imagesPerSecond = settings.GetDouble("camera.framesPerSecond");
     options.worker = Trim(source).rfind("device:", 0) == 0;
     options.loadInBackground = true;  // a dataset being activated never stalls the frame
+    options.detectOnWorker = settings.GetBool("camera.detectOnWorker");
     return std::make_unique<VisionBackend>(engine, options);
 }
 

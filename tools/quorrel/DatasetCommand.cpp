@@ -19,6 +19,7 @@
 #include "platform/tracking/vision/CameraSource.h"
 #include "platform/tracking/vision/Evaluation.h"
 #include "platform/tracking/vision/ImageCodec.h"
+#include "platform/tracking/vision/OrbBaseline.h"
 #include "platform/tracking/vision/Recognizer.h"
 #include "platform/tracking/vision/ViewGenerator.h"
 
@@ -45,6 +46,7 @@ struct DatasetCommandState {
     std::uint64_t seed = 1;
     int generatedTargets = 100;
     bool harder = false;
+    bool peer = false;
     std::vector<std::string> photos;
     int sequences = -1;
 };
@@ -289,6 +291,22 @@ int RunEval(DatasetCommandState& s) {
     fmt::print("median corner error {:.2f} px\n", summary.medianCornerError);
     fmt::print("time per frame: median {:.2f} ms, mean {:.2f} ms\n", summary.medianMs, summary.meanMs);
     PrintConditions(summary);
+    if (s.peer) {
+        // The plain ORB pipeline on the same views, for comparison.
+        vision::OrbBaseline peer;
+        peer.SetTargets(images);
+        auto p = vision::Evaluate(
+            images, [&](const cv::Mat& frame) { return peer.Find(frame); }, std::max(1, s.evalFrames), s.seed,
+            views);
+        fmt::print(
+            "peer (plain ORB, brute force): recall {:.1f}% ({}/{}); all views {:.1f}%; false detections "
+            "{:.2f}% "
+            "({}/{}); wrong card {} times; median corner error {:.2f} px; median {:.2f} ms per frame "
+            "({:.1f}x ours)\n",
+            100 * p.recall, p.found, p.eligible, 100 * p.recallAll, 100 * p.falseRate, p.falseFrames,
+            p.emptyFrames, p.wrong, p.medianCornerError, p.medianMs,
+            summary.medianMs > 0 ? p.medianMs / summary.medianMs : 0.0);
+    }
 
     const int sequences = s.sequences >= 0 ? s.sequences : (s.harder ? 20 : 0);
     if (sequences > 0) {
@@ -354,6 +372,7 @@ void AddDatasetCommand(CLI::App& app) {
     s.eval->add_option("--photos", s.photos,
                        "Folders of photographs for --harder (default: those installed)");
     s.eval->add_option("--sequences", s.sequences, "Sequences to run (default 20 with --harder, else 0)");
+    s.eval->add_flag("--peer", s.peer, "Also run the plain ORB pipeline on the same views (slow)");
 }
 
 int RunDatasetCommand() {

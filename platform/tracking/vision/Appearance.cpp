@@ -121,6 +121,24 @@ bool InSharedCell(const TargetLook& look, cv::Point2f p) {
     return look.shared[cy * look.cols + cx] != 0;
 }
 
+cv::Mat OwnMask(const TargetLook& look, cv::Size working) {
+    if (look.empty() || std::none_of(look.shared.begin(), look.shared.end(), [](char c) { return c != 0; }))
+        return {};
+    cv::Mat cells(look.rows, look.cols, CV_8UC1);
+    for (int cy = 0; cy < look.rows; ++cy)
+        for (int cx = 0; cx < look.cols; ++cx)
+            cells.at<std::uint8_t>(cy, cx) = look.shared[cy * look.cols + cx] ? 0 : 255;
+    // The cells cover the look's whole cells only; a remainder at the right and bottom is the card's own.
+    cv::Mat mask(working, CV_8UC1, cv::Scalar(255));
+    for (int y = 0; y < working.height; ++y)
+        for (int x = 0; x < working.width; ++x) {
+            int cx = int((x + 0.5) * look.scale) / kLookCell, cy = int((y + 0.5) * look.scale) / kLookCell;
+            if (cx < look.cols && cy < look.rows)
+                mask.at<std::uint8_t>(y, x) = cells.at<std::uint8_t>(cy, cx);
+        }
+    return mask;
+}
+
 bool HasOwnCells(const TargetLook& look) {
     int own = 0;
     for (std::size_t c = 0; c < look.textured.size(); ++c) own += look.textured[c] && !look.shared[c] ? 1 : 0;
@@ -134,7 +152,8 @@ double SharedShare(const TargetLook& look) {
     return textured ? double(shared) / textured : 0;
 }
 
-double LookAgreement(const FlowPyramid& frame, const TargetLook& look, const cv::Matx33d& h) {
+double LookAgreement(const FlowPyramid& frame, const TargetLook& look, const cv::Matx33d& h,
+                     const std::vector<const TargetLook*>& rivals) {
     if (look.empty() || frame.empty()) return -1;
     // Compare at the pyramid level where the card is nearest the look's own size (no aliasing).
     cv::Matx33d toFrame = h * LookToWorking(look.scale);
@@ -170,7 +189,31 @@ double LookAgreement(const FlowPyramid& frame, const TargetLook& look, const cv:
             if (!inside) continue;
             cv::Rect r(cx * kLookCell, cy * kLookCell, kLookCell, kLookCell);
             ++cells;
-            if (Correlation(look.normalised(r), warped(r)) >= kAgree) ++agree;
+            if (Correlation(look.normalised(r), warped(r)) < kAgree) continue;
+            if (!rivals.empty()) {
+                // Which card's cell it is most like, by their small signatures.
+                cv::Mat sig;
+                cv::resize(warped(r), sig, cv::Size(kSignature, kSignature), 0, 0, cv::INTER_AREA);
+                sig -= cv::mean(sig)[0];
+                double n = cv::norm(sig);
+                if (n < 1e-3) continue;
+                const float* v = sig.ptr<float>();
+                auto dot = [&](const std::vector<float>& w) {
+                    double d = 0;
+                    for (int k = 0; k < kSignature * kSignature; ++k) d += v[k] * w[k];
+                    return d / n;
+                };
+                const double mine = dot(look.signature[i]);
+                bool beaten = false;
+                for (const TargetLook* other : rivals)
+                    if (other && SameSize(*other, look) && other->textured[i] &&
+                        dot(other->signature[i]) >= mine) {
+                        beaten = true;
+                        break;
+                    }
+                if (beaten) continue;
+            }
+            ++agree;
         }
     if (cells < kMinCells) return -1;
     return double(agree) / cells;

@@ -38,13 +38,20 @@ void MarkSharedCells(std::vector<TargetLook*>& looks);
 // The share of the target's own textured cells in view that agree with the frame, 0..1; -1 when too few
 // such cells are in view to say. `frame` is the frame's pyramid (level 0 full size); `h` maps the
 // working image to frame pixels.
-double LookAgreement(const FlowPyramid& frame, const TargetLook& look, const cv::Matx33d& h);
+// With `rivals` (the other cards of the dataset laid out as this one), a cell only agrees when it looks
+// more like this card than like any of them: a find that merely fits the frame no worse than a
+// look-alike is not taken for this card.
+double LookAgreement(const FlowPyramid& frame, const TargetLook& look, const cv::Matx33d& h,
+                     const std::vector<const TargetLook*>& rivals = {});
 
 // The share of the textured cells of `a` that `b` has the same (both looks of one size; 0 otherwise).
 double SameShare(const TargetLook& a, const TargetLook& b);
 
 // Whether the working-image point `p` lies in a cell the card shares with another.
 bool InSharedCell(const TargetLook& look, cv::Point2f p);
+
+// The card's own parts (255) and those it shares (0), in working-image pixels; empty when it shares none.
+cv::Mat OwnMask(const TargetLook& look, cv::Size working);
 
 // Whether the card has textured cells of its own (not shared): else its look can never tell it apart.
 bool HasOwnCells(const TargetLook& look);

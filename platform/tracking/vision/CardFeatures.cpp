@@ -73,8 +73,9 @@ float IntensityAngle(const cv::Mat& img, cv::Point2f pt) {
     return cv::fastAtan2(float(m01), float(m10));
 }
 
-// Keeps the strongest keypoints of each cell first, then the strongest of the rest, up to `max`.
-void Spread(std::vector<cv::KeyPoint>& kps, cv::Size size, int cellSize, int max) {
+// Keeps the strongest keypoints of each cell first, then the strongest of the rest, up to `max`; of the
+// rest, only those of at least `strong` response (FAST's score: the threshold they pass).
+void Spread(std::vector<cv::KeyPoint>& kps, cv::Size size, int cellSize, int max, float strong) {
     if (int(kps.size()) <= max) return;
     cellSize = std::max(cellSize, 8);
     int cols = (size.width + cellSize - 1) / cellSize, rows = (size.height + cellSize - 1) / cellSize;
@@ -100,7 +101,7 @@ void Spread(std::vector<cv::KeyPoint>& kps, cv::Size size, int cellSize, int max
     }
     for (int i : order) {
         if (int(out.size()) >= max) break;
-        if (!taken[i]) out.push_back(kps[i]);
+        if (!taken[i] && kps[i].response >= strong) out.push_back(kps[i]);
     }
     kps = std::move(out);
 }
@@ -112,6 +113,8 @@ FeatureOptions FrameFeatureOptions() {
     // frame's stronger corners are worth their time (measured with `quorrel dataset eval`).
     FeatureOptions o;
     o.fastThreshold = 25;
+    o.lowFastThreshold = 10;
+    o.levels = 5;
     return o;
 }
 
@@ -120,15 +123,17 @@ FeatureOptions CardFeatureOptions() {
     o.maxFeatures = 500;
     o.levels = 6;
     o.fastThreshold = 12;
+    o.lowFastThreshold = 6;
     o.cellSize = 32;
     // A card far away is matched by its smallest levels alone: they need features of their own.
     o.levelShare = 1;
     return o;
 }
 
-Features ExtractFeatures(const cv::Mat& grey, const FeatureOptions& options) {
+Features ExtractFeatures(const cv::Mat& grey, const FeatureOptions& options, const cv::Mat& mask) {
     Features f;
     if (grey.empty() || grey.type() != CV_8UC1) return f;
+    if (!mask.empty() && (mask.size() != grey.size() || mask.type() != CV_8UC1)) return f;
     // FAST on our own pyramid (the same level sizes ORB uses), spread per level, oriented by intensity
     // centroid; ORB then only computes the descriptors. Cheaper than ORB's own detector, which ranks far
     // more corners than it keeps.
@@ -147,13 +152,22 @@ Features ExtractFeatures(const cv::Mat& grey, const FeatureOptions& options) {
             cv::resize(level, next, size, 0, 0, cv::INTER_LINEAR);
             level = next;
         }
-        std::vector<cv::KeyPoint> kps;
-        cv::FAST(level, kps, options.fastThreshold, true);
+        cv::Mat levelMask;
+        if (!mask.empty()) cv::resize(mask, levelMask, level.size(), 0, 0, cv::INTER_NEAREST);
         // ORB drops keypoints this close to the edge of the full frame; never spend the budget on them.
         int border = std::max(kAnglePatch + 1, int(std::ceil(kEdge / scale)));
-        cv::KeyPointsFilter::runByImageBorder(kps, level.size(), border);
         int budget = std::max(1, int(std::lround(options.maxFeatures * share[l] / total)));
-        Spread(kps, level.size(), options.cellSize, budget);
+        auto corners = [&](int threshold) {
+            std::vector<cv::KeyPoint> found;
+            cv::FAST(level, found, threshold, true);
+            cv::KeyPointsFilter::runByImageBorder(found, level.size(), border);
+            if (!levelMask.empty()) cv::KeyPointsFilter::runByPixelsMask(found, levelMask);
+            return found;
+        };
+        // Weaker corners (down to lowFastThreshold) only fill cells that have too few strong ones.
+        const bool low = options.lowFastThreshold > 0 && options.lowFastThreshold < options.fastThreshold;
+        std::vector<cv::KeyPoint> kps = corners(low ? options.lowFastThreshold : options.fastThreshold);
+        Spread(kps, level.size(), options.cellSize, budget, float(options.fastThreshold));
         for (auto& k : kps) {
             k.angle = IntensityAngle(level, k.pt);
             k.pt *= float(scale);
@@ -200,7 +214,7 @@ cv::Mat CardWorkingImage(const cv::Mat& image) {
     return out;
 }
 
-CardFeatures ComputeCardFeatures(const cv::Mat& image) {
+CardFeatures ComputeCardFeatures(const cv::Mat& image, const cv::Mat& ownMask) {
     CardFeatures c;
     cv::Mat work = CardWorkingImage(image);
     if (work.empty()) return c;
@@ -208,8 +222,40 @@ CardFeatures ComputeCardFeatures(const cv::Mat& image) {
     c.height = work.rows;
     c.imageWidth = image.cols;
     c.imageHeight = image.rows;
-    c.features = ExtractFeatures(work, CardFeatureOptions());
+    const FeatureOptions o = CardFeatureOptions();
+    if (ownMask.empty() || ownMask.size() != work.size() || cv::countNonZero(ownMask) == 0) {
+        c.features = ExtractFeatures(work, o);
+        return c;
+    }
+    // Most of the budget for the card's own parts (more of it the more of the card is its own), the rest
+    // for what it shares: those features still place the card once its own have named it.
+    double ownArea = double(cv::countNonZero(ownMask)) / double(work.total());
+    FeatureOptions own = o, shared = o;
+    own.maxFeatures = int(std::lround(o.maxFeatures * std::clamp(0.5 + ownArea, 0.6, 0.85)));
+    shared.maxFeatures = o.maxFeatures - own.maxFeatures;
+    Features a = ExtractFeatures(work, own, ownMask);
+    Features b = shared.maxFeatures > 0 ? ExtractFeatures(work, shared, ~ownMask) : Features{};
+    c.features = std::move(a);
+    if (!b.keypoints.empty()) {
+        c.features.keypoints.insert(c.features.keypoints.end(), b.keypoints.begin(), b.keypoints.end());
+        if (c.features.descriptors.empty())
+            c.features.descriptors = b.descriptors;
+        else
+            cv::vconcat(c.features.descriptors, b.descriptors, c.features.descriptors);
+    }
     return c;
+}
+
+double OwnShare(const CardFeatures& card, const cv::Mat& ownMask) {
+    const auto& kps = card.features.keypoints;
+    if (kps.empty() || ownMask.empty() || ownMask.cols != card.width || ownMask.rows != card.height) return 1;
+    int own = 0;
+    for (auto& k : kps) {
+        int x = std::clamp(int(k.pt.x), 0, ownMask.cols - 1),
+            y = std::clamp(int(k.pt.y), 0, ownMask.rows - 1);
+        own += ownMask.at<std::uint8_t>(y, x) ? 1 : 0;
+    }
+    return double(own) / double(kps.size());
 }
 
 std::vector<std::byte> CardFeatures::Serialize() const {

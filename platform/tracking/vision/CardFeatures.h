@@ -22,6 +22,9 @@ struct FeatureOptions {
     // Level l gets a share of maxFeatures in proportion to scaleFactor^(-levelShare * l): 2 is in
     // proportion to the level's area; lower keeps more for the small levels.
     float levelShare = 2;
+    // Where a level's corners at fastThreshold fall short of its budget (a soft photograph, a blurred
+    // frame), corners down to this threshold make up the rest.
+    int lowFastThreshold = 0;  // 0: none
 };
 
 // What the recogniser uses for frames, and for cards (which get more levels: a card is matched from
@@ -37,8 +40,8 @@ struct Features {
     cv::Mat descriptors;  // CV_8UC1, one 32-byte row per keypoint
 };
 
-// `grey` is 8-bit, one channel.
-Features ExtractFeatures(const cv::Mat& grey, const FeatureOptions& options);
+// `grey` is 8-bit, one channel. With a `mask` (8-bit, the size of `grey`), only keypoints where it is set.
+Features ExtractFeatures(const cv::Mat& grey, const FeatureOptions& options, const cv::Mat& mask = {});
 
 struct CardFeatures {
     int width = 0,
@@ -53,7 +56,12 @@ struct CardFeatures {
 
 // The card image (grey, BGR or BGRA) scaled to the working size, in grey.
 cv::Mat CardWorkingImage(const cv::Mat& image);
-CardFeatures ComputeCardFeatures(const cv::Mat& image);
+// `ownMask` (8-bit, the working image's size) marks the parts of the card that are its own, not shared
+// with the other cards of its dataset: most of the features are spent there, so that a card whose
+// series design is busier than its own picture is still told apart by it.
+CardFeatures ComputeCardFeatures(const cv::Mat& image, const cv::Mat& ownMask = {});
+// The share of a card's features that lie where `ownMask` is set.
+double OwnShare(const CardFeatures& card, const cv::Mat& ownMask);
 // 8-bit grey from grey, BGR or BGRA; empty for anything else.
 cv::Mat ToGrey(const cv::Mat& frame);
 

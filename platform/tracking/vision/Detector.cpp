@@ -48,6 +48,13 @@ class KeypointGrid {
     std::vector<int> start_, ids_;
 };
 
+constexpr int kTurnBins = 12;
+// The bin of the turn from a card keypoint's orientation to a frame keypoint's, degrees.
+int TurnBin(float frameAngle, float cardAngle) {
+    float turn = std::fmod(frameAngle - cardAngle + 720.f, 360.f);
+    return std::clamp(int(turn * kTurnBins / 360.f), 0, kTurnBins - 1);
+}
+
 double Cross(cv::Point2f a, cv::Point2f b, cv::Point2f c) {
     return double(b.x - a.x) * (c.y - b.y) - double(b.y - a.y) * (c.x - b.x);
 }
@@ -133,14 +140,36 @@ std::vector<Detection> Detector::Detect(const Features& frame, cv::Size frameSiz
     for (std::size_t t = 0; t < votes.size(); ++t)
         if (votes[t] >= 4 * options.minVotes) order.push_back(int(t));
     std::sort(order.begin(), order.end(), [&](int a, int b) { return votes[a] > votes[b]; });
-    if (int(order.size()) > options.candidates) order.resize(options.candidates);
-    std::vector<IndexMatch> mine;
-    for (int t : order) {
-        mine.clear();
-        for (auto& m : matches)
-            if (m.target == t) mine.push_back(m);
+    // The matches grouped by target, for the shortlist.
+    const int shortlist = std::min<int>(int(order.size()), options.candidates * 4);
+    std::vector<int> slot(targets_.size(), -1);
+    for (int i = 0; i < shortlist; ++i) slot[order[i]] = i;
+    std::vector<std::vector<IndexMatch>> byTarget(shortlist);
+    for (auto& m : matches)
+        if (slot[m.target] >= 0) byTarget[slot[m.target]].push_back(m);
+    // A card turns as a whole: of the votes for a target, those that agree on how much their keypoints
+    // turned say far more than the count alone, which features of busy backgrounds and of other cards
+    // also reach. The shortlist is ranked by its votes of the most popular turn.
+    std::vector<int> agreeing(shortlist, 0);
+    for (int i = 0; i < shortlist; ++i) {
+        int t = order[i];
+        const auto& ref = targets_[t]->features.keypoints;
+        int hist[kTurnBins] = {};
+        for (auto& m : byTarget[i])
+            hist[TurnBin(frame.keypoints[m.query].angle, ref[m.feature].angle)] +=
+                shared_[t][m.feature] ? 1 : 2;
+        for (int b = 0; b < kTurnBins; ++b)
+            agreeing[i] = std::max(
+                agreeing[i], hist[b] + hist[(b + 1) % kTurnBins] + hist[(b + kTurnBins - 1) % kTurnBins]);
+    }
+    std::vector<int> ranked(shortlist);
+    std::iota(ranked.begin(), ranked.end(), 0);
+    std::stable_sort(ranked.begin(), ranked.end(), [&](int a, int b) { return agreeing[a] > agreeing[b]; });
+    if (int(ranked.size()) > options.candidates) ranked.resize(options.candidates);
+    for (int i : ranked) {
+        int t = order[i];
         Detection d;
-        if (Verify(t, frame, frameSize, mine, d)) found.push_back(d);
+        if (Verify(t, frame, frameSize, byTarget[i], d)) found.push_back(d);
     }
     // One place shows one card: of two finds that overlap, the one with more own inliers stays, and
     // only when it wins clearly.
@@ -170,18 +199,16 @@ bool Detector::Verify(int target, const Features& frame, cv::Size frameSize,
     const auto& ref = card.features.keypoints;
     // A card turns as a whole: true matches agree on how much their keypoints turned. Keeping the matches
     // of the most popular turn (and its neighbours) leaves RANSAC mostly inliers, so it ends early.
-    constexpr int kBins = 12;
-    int hist[kBins] = {};
+    int hist[kTurnBins] = {};
     auto binOf = [&](const IndexMatch& m) {
-        float turn = frame.keypoints[m.query].angle - ref[m.feature].angle;
-        turn = std::fmod(turn + 720.f, 360.f);
-        return std::min(kBins - 1, int(turn * kBins / 360.f));
+        return TurnBin(frame.keypoints[m.query].angle, ref[m.feature].angle);
     };
     for (auto& m : matches) ++hist[binOf(m)];
-    int top = int(std::max_element(hist, hist + kBins) - hist);
+    int top = int(std::max_element(hist, hist + kTurnBins) - hist);
     std::vector<cv::Point2f> src, dst;
     for (auto& m : matches) {
-        int b = binOf(m), off = std::min((b - top + kBins) % kBins, (top - b + kBins) % kBins);
+        int b = binOf(m),
+            off = std::min((b - top + kTurnBins) % kTurnBins, (top - b + kTurnBins) % kTurnBins);
         if (off > 1) continue;
         src.push_back(ref[m.feature].pt);
         dst.push_back(frame.keypoints[m.query].pt);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <opencv2/imgproc.hpp>
 
 #include "engine/log/Log.h"
@@ -30,6 +31,9 @@ constexpr int kLostAfter = 2;
 // A fresh find replaces a tracked target's pose when its look agrees better by this much.
 constexpr double kBetterLook = 0.05;
 constexpr double kDefaultFieldOfView = 60;
+// Stored features with less of them on the card's own parts than this were found without knowing what
+// the card shares with the others of its dataset: they are found again.
+constexpr double kMinOwnShare = 0.5;
 
 struct Target {
     std::string dataSet, name;
@@ -69,6 +73,22 @@ cv::Mat ImageOf(const TargetDefinition& t) {
 
 }  // namespace
 
+std::vector<CardFeatures> ComputeDataSetFeatures(const std::vector<cv::Mat>& images) {
+    std::vector<TargetLook> looks;
+    std::vector<cv::Mat> working;
+    for (auto& image : images) {
+        working.push_back(CardWorkingImage(image));
+        looks.push_back(MakeLook(working.back()));
+    }
+    std::vector<TargetLook*> all;
+    for (auto& l : looks) all.push_back(&l);
+    MarkSharedCells(all);
+    std::vector<CardFeatures> out;
+    for (std::size_t i = 0; i < images.size(); ++i)
+        out.push_back(ComputeCardFeatures(images[i], OwnMask(looks[i], working[i].size())));
+    return out;
+}
+
 class PreparedDataSet {
   public:
     std::string name;
@@ -86,6 +106,13 @@ struct Recognizer::State {
     std::uint64_t frames = 0;
     bool detectNow = false;
     bool warnedFrame = false;
+    // The look on the worker (RecognizerOptions::detectOnWorker), taken up by the next frame. Declared
+    // last: it is waited for before the detector it reads goes.
+    std::future<std::vector<Detection>> pending;
+    // Waits for the look on the worker and forgets it: its target indexes are about to change.
+    void DropPending() {
+        if (pending.valid()) pending.get();
+    }
 };
 
 Recognizer::Recognizer() : state_(std::make_unique<State>()) {}
@@ -96,6 +123,8 @@ PreparedResult Recognizer::Prepare(const std::string& dataSet, const std::vector
     prepared->name = dataSet;
     std::vector<std::string> problems;
     std::vector<std::shared_ptr<Target>> added;
+    std::vector<cv::Mat> images;
+    std::vector<const TargetDefinition*> defs;
     for (auto& def : targets) {
         cv::Mat image = ImageOf(def);
         if (image.empty()) {
@@ -109,32 +138,42 @@ PreparedResult Recognizer::Prepare(const std::string& dataSet, const std::vector
         t->width = def.width > 0 ? def.width : 1.f;
         t->height = def.height > 0 ? def.height : t->width * float(image.rows) / float(image.cols);
         cv::Mat working = CardWorkingImage(image);
+        t->tmpl = MakeTemplate(working);
+        t->look = MakeLook(working);
+        added.push_back(std::move(t));
+        images.push_back(std::move(image));
+        defs.push_back(&def);
+    }
+    // What the cards share decides where their features are spent (ComputeCardFeatures).
+    std::vector<TargetLook*> looks;
+    for (auto& t : added) looks.push_back(&t->look);
+    MarkSharedCells(looks);
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        auto& t = added[i];
+        const TargetDefinition& def = *defs[i];
+        const cv::Size working = t->tmpl.image.empty() ? cv::Size() : CardWorkingImage(images[i]).size();
+        cv::Mat own = OwnMask(t->look, working);
         if (!def.features.empty()) {
             std::string why;
             auto stored = CardFeatures::Deserialize(def.features, why);
-            if (stored && stored->width == working.cols && stored->height == working.rows)
+            if (stored && stored->width == working.width && stored->height == working.height &&
+                OwnShare(*stored, own) >= kMinOwnShare)
                 t->features = std::make_shared<CardFeatures>(std::move(*stored));
-            else
+            else if (!stored || stored->width != working.width || stored->height != working.height)
                 engine::Log::Warningf(
                     "Target '{}' of dataset '{}': its stored features do not fit its image ({}); "
                     "they are computed again",
                     def.name, dataSet, stored ? "another working size" : why);
         }
-        if (!t->features) t->features = std::make_shared<CardFeatures>(ComputeCardFeatures(image));
+        if (!t->features) t->features = std::make_shared<CardFeatures>(ComputeCardFeatures(images[i], own));
+    }
+    for (auto& t : added) {
         if (t->features->features.keypoints.size() < 20) {
             problems.push_back(
-                fmt::format("target '{}' of dataset '{}' has too few features to be recognised ({})",
-                            def.name, dataSet, t->features->features.keypoints.size()));
+                fmt::format("target '{}' of dataset '{}' has too few features to be recognised ({})", t->name,
+                            dataSet, t->features->features.keypoints.size()));
             continue;
         }
-        t->tmpl = MakeTemplate(working);
-        t->look = MakeLook(working);
-        added.push_back(std::move(t));
-    }
-    std::vector<TargetLook*> looks;
-    for (auto& t : added) looks.push_back(&t->look);
-    MarkSharedCells(looks);
-    for (auto& t : added) {
         for (auto& k : t->features->features.keypoints) t->shared.push_back(InSharedCell(t->look, k.pt));
         prepared->targets.push_back(std::move(t));
     }
@@ -145,6 +184,7 @@ PreparedResult Recognizer::Prepare(const std::string& dataSet, const std::vector
 }
 
 void Recognizer::AddPrepared(const PreparedDataSet& prepared) {
+    state_->DropPending();
     RemoveDataSet(prepared.name);
     for (auto& t : prepared.targets) state_->targets.push_back(t);
     state_->dirty = true;
@@ -161,6 +201,7 @@ bool Recognizer::AddDataSet(const std::string& dataSet, const std::vector<Target
 
 void Recognizer::RemoveDataSet(const std::string& dataSet) {
     auto& s = *state_;
+    s.DropPending();
     auto gone = [&](const std::shared_ptr<const Target>& t) { return t->dataSet == dataSet; };
     std::size_t before = s.targets.size();
     s.targets.erase(std::remove_if(s.targets.begin(), s.targets.end(), gone), s.targets.end());
@@ -191,6 +232,7 @@ std::size_t Recognizer::targetCount() const {
 }
 
 void Recognizer::Reset() {
+    state_->DropPending();
     state_->found.clear();
     state_->previous = {};
 }
@@ -208,6 +250,7 @@ std::vector<RecognizedTarget> Recognizer::Process(const cv::Mat& frame, double s
     }
     ++s.frames;
     if (s.dirty) {
+        s.DropPending();
         std::vector<std::shared_ptr<const CardFeatures>> features;
         std::vector<std::vector<char>> shared;
         for (auto& t : s.targets) {
@@ -279,6 +322,9 @@ std::vector<RecognizedTarget> Recognizer::Process(const cv::Mat& frame, double s
     int visible =
         int(std::count_if(s.found.begin(), s.found.end(), [](auto& f) { return Visible(f.status); }));
     int room = o.maxSimultaneous - visible;
+    // Finds of the last frame's look on the worker, placed again on this frame.
+    std::vector<Detection> finds;
+    if (s.pending.valid()) finds = s.pending.get();
     if ((room > 0 || doubtful) && s.detector.targetCount() > 0 &&
         (visible == 0 || doubtful || s.detectNow || s.frames % o.detectEveryNFrames == 0)) {
         s.detectNow = false;
@@ -286,13 +332,31 @@ std::vector<RecognizedTarget> Recognizer::Process(const cv::Mat& frame, double s
         FeatureOptions fo = FrameFeatureOptions();
         fo.maxFeatures = std::clamp(fo.maxFeatures + 150 * (o.maxSimultaneous - 1), fo.maxFeatures, 3000);
         s.detector.options.candidates = std::clamp(room + visible + 3, 4, 12);
-        Features features = ExtractFeatures(grey, fo);
-        for (auto& d : s.detector.Detect(features, grey.size(), {}, room + visible)) {
+        if (o.detectOnWorker && visible > 0 && !doubtful && o.trackBetweenFrames) {
+            // While cards are tracked, new ones are looked for on a copy of this frame off this thread.
+            s.pending = std::async(
+                std::launch::async, [&detector = s.detector, frame = grey.clone(), fo, n = room + visible] {
+                    return detector.Detect(ExtractFeatures(frame, fo), frame.size(), {}, n);
+                });
+        } else {
+            auto now = s.detector.Detect(ExtractFeatures(grey, fo), grey.size(), {}, room + visible);
+            finds.insert(finds.end(), now.begin(), now.end());
+        }
+    }
+    {
+        for (auto& d : finds) {
             const auto& target = s.targets[d.target];
             const cv::Size working(target->features->width, target->features->height);
             cv::Matx33d h = d.homography;
             RefineHomography(grey, target->tmpl, h);
-            double look = LookAgreement(current, target->look, h);
+            // Judged against the other cards laid out as this one: the find must look like this card more
+            // than like any of them.
+            std::vector<const TargetLook*> rivals;
+            for (auto& other : s.targets)
+                if (other != target && other->dataSet == target->dataSet && !other->look.empty() &&
+                    other->look.cols == target->look.cols && other->look.rows == target->look.rows)
+                    rivals.push_back(&other->look);
+            double look = LookAgreement(current, target->look, h, rivals);
             // Too little of the card's own picture in view to say which card it is (a card entering
             // with only its series' border showing): not yet.
             if (look < kFindLook && (look >= 0 || HasOwnCells(target->look))) continue;

@@ -15,6 +15,7 @@
 
 #include "platform/tracking/DataSetFile.h"
 #include "platform/tracking/TrackingTypes.h"
+#include "platform/tracking/vision/CardFeatures.h"
 #include "platform/tracking/vision/Intrinsics.h"
 
 namespace platform::vision {
@@ -40,6 +41,11 @@ struct RecognizerOptions {
     // second at 30 frames a second.
     int detectEveryNFrames = kDefaultDetectEveryNFrames;
     bool trackBetweenFrames = true;  // false: every frame is a new one (detection only)
+    // While targets are tracked, the scheduled look for new ones runs on a thread of its own over a copy
+    // of the frame, and the next frame takes up what it found (waiting for it if need be), placing it
+    // again on that frame: a tracked frame costs tracking alone on the calling thread, and the results
+    // are still the same frame for frame. Off: the look runs inside Process.
+    bool detectOnWorker = false;
 };
 
 // A dataset's targets made ready to be recognised: pictures decoded, features, templates and the cells
@@ -49,6 +55,10 @@ struct PreparedResult {
     std::shared_ptr<const PreparedDataSet> prepared;
     std::string error;  // targets that cannot be used (the others are prepared)
 };
+
+// The features of a dataset's cards (images: grey, BGR or BGRA), spent mostly where each card differs
+// from the others of its dataset; what `quorrel dataset build` stores and the recogniser accepts.
+std::vector<CardFeatures> ComputeDataSetFeatures(const std::vector<cv::Mat>& images);
 
 class Recognizer {
   public:

@@ -9,6 +9,11 @@ namespace {
 
 constexpr int kTables = 6;
 // Each table's entries carry one pair of the descriptor's four 64-bit words; six tables use every pair.
+// With this many descriptors (some 400 targets) four tables do: the tables no longer fit in cache, each
+// costs as much again, and the first four find nearly every match the six do (1,000 targets: 14.5 ms a
+// frame instead of 24, recall 90.2 % instead of 91.8 % on generated views).
+constexpr std::size_t kFewerTablesFrom = 200000;
+constexpr int kFewerTables = 4;
 constexpr int kPairs[kTables][2] = {{0, 1}, {2, 3}, {0, 2}, {1, 3}, {0, 3}, {1, 2}};
 
 // Built twice: with the popcount instruction, and without for machines that lack it.
@@ -127,8 +132,9 @@ void TargetIndex::Build(const std::vector<cv::Mat>& targets) {
     double n = std::max<double>(1, double(all.size()));
     keyBits_ = std::clamp(int(std::lround(std::log2(n / 4))), 8, 20);
     cv::RNG rng(0x5EED1D5);
-    tables_.resize(kTables);
-    for (int t = 0; t < kTables; ++t) {
+    const int tables = all.size() >= kFewerTablesFrom ? kFewerTables : kTables;
+    tables_.resize(tables);
+    for (int t = 0; t < tables; ++t) {
         Table& table = tables_[t];
         table.words[0] = kPairs[t][0];
         table.words[1] = kPairs[t][1];
@@ -166,7 +172,7 @@ void TargetIndex::Query(const cv::Mat& query, int maxDistance, const std::vector
     for (int q = 0; q < query.rows; ++q) {
         Descriptor d;
         std::memcpy(d.w, query.ptr(q), 32);
-        for (int t = 0; t < kTables; ++t) {
+        for (int t = 0; t < int(tables_.size()); ++t) {
             const Table& table = tables_[t];
             probes[t] = Probe{table.offsets.data(),
                               table.entries.data(),
@@ -176,7 +182,7 @@ void TargetIndex::Query(const cv::Mat& query, int maxDistance, const std::vector
         Nearest nearest;
         nearest.keep = std::clamp(neighbours, 1, Nearest::kMax);
         nearest.limit = halfLimit;
-        ScanProbes<Entry>(probes, kTables, keyBits_, skip.data(), skip.size(), nearest);
+        ScanProbes<Entry>(probes, int(tables_.size()), keyBits_, skip.data(), skip.size(), nearest);
         for (int i = 0; i < nearest.count; ++i)
             out.push_back(IndexMatch{q, int(nearest.hits[i].target), int(nearest.hits[i].feature),
                                      2 * nearest.hits[i].distance});

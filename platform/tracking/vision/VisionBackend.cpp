@@ -10,8 +10,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
-#include "engine/render/Camera.h"
 #include "engine/log/Log.h"
+#include "engine/render/Camera.h"
 #include "platform/tracking/TrackingCamera.h"
 #include "platform/tracking/TrackingController.h"
 
@@ -160,6 +160,7 @@ void VisionBackend::SyncRecognizer(const std::vector<TargetObservation>& targets
 
     RecognizerOptions options = recognizer_.options();
     options.detectEveryNFrames = std::max(1, options_.detectEveryNFrames);
+    options.detectOnWorker = options_.detectOnWorker;
     if (auto* controller = TrackingController::Find(engine_)) {
         options.maxSimultaneous = controller->hint(TrackingHint::MaxSimultaneousImageTargets);
         auto* device = controller->positionalDeviceTracker();
@@ -168,7 +169,8 @@ void VisionBackend::SyncRecognizer(const std::vector<TargetObservation>& targets
     const RecognizerOptions& current = recognizer_.options();
     if (options.maxSimultaneous != current.maxSimultaneous ||
         options.extendedTracking != current.extendedTracking ||
-        options.detectEveryNFrames != current.detectEveryNFrames)
+        options.detectEveryNFrames != current.detectEveryNFrames ||
+        options.detectOnWorker != current.detectOnWorker)
         recognizer_.SetOptions(options);
 }
 
@@ -194,7 +196,8 @@ bool VisionBackend::Deliver(Result result, std::vector<TargetObservation>& targe
         finished_ = true;
         recognizer_.Reset();
         // What is left on the screen is a camera that has gone dark, not its last frame frozen.
-        for (std::size_t i = 0; i < picture_->pixels.size(); ++i) picture_->pixels[i] = (i % 4 == 3) ? 255 : 0;
+        for (std::size_t i = 0; i < picture_->pixels.size(); ++i)
+            picture_->pixels[i] = (i % 4 == 3) ? 255 : 0;
         picture_->MarkChanged();
         engine::Log::Infof("The camera source {} has no more frames", source_->text());
         return true;

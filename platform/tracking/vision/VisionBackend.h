@@ -57,6 +57,7 @@ struct VisionBackendOptions {
     double imagesPerSecond = 30;  // the pace of image files
     bool worker = false;
     int detectEveryNFrames = kDefaultDetectEveryNFrames;  // while something is tracked (RecognizerOptions)
+    bool detectOnWorker = false;                          // RecognizerOptions::detectOnWorker
     bool loadInBackground = false;
 };
 

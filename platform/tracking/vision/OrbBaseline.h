@@ -6,14 +6,15 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <vector>
-
 #include <opencv2/calib3d.hpp>
 #include <opencv2/features2d.hpp>
+#include <vector>
 
 #include "platform/tracking/vision/CardFeatures.h"
 #include "platform/tracking/vision/Detector.h"
 #include "platform/tracking/vision/Evaluation.h"
+
+namespace platform::vision {
 
 class OrbBaseline {
   public:
@@ -86,3 +87,5 @@ class OrbBaseline {
     cv::Ptr<cv::ORB> orb_ = cv::ORB::create(1000);
     cv::BFMatcher matcher_{cv::NORM_HAMMING};
 };
+
+}  // namespace platform::vision
