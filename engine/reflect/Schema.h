@@ -134,7 +134,8 @@ public:
                                  if (!Codec<std::decay_t<B>>::Read((*arg)[1], b, ctx)) return false;
                                  (static_cast<T*>(t)->*fn)(a, b);
                                  return true;
-                             }});
+                             },
+                             {}, {}});
         return *this;
     }
 
