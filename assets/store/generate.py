@@ -135,6 +135,8 @@ SERIES_TAGS = {
 
 # The card's model stands on the card: models are drawn about a unit tall, cards are 10 cm wide.
 MODEL_SCALE = 0.08
+# Models longer than the others, drawn smaller so that they stay on their card.
+MODEL_SCALES = {"Tyrannosaurus": 0.05}
 
 
 def template(name, title, label, sound):
@@ -156,7 +158,7 @@ def template(name, title, label, sound):
         "children": [
             {"name": "Caption", "position": [0, 0.1, 0],
              "components": [{"type": "Text", "text": title, "fontSize": 28}]},
-            {"name": "Model", "scale": [MODEL_SCALE] * 3,
+            {"name": "Model", "scale": [MODEL_SCALES.get(name, MODEL_SCALE)] * 3,
              "components": [{"type": "Model", "address": "%s/%s_model" % (label, name)}]},
         ],
     }
@@ -1047,7 +1049,11 @@ def rocket_template():
                 {"type": "Model", "address": "qw_demo/Rocket_model"},
                 {"type": "RocketAnimationEvent", "anim": root + "/Ship", "animationName": "Launch"},
                 {"type": "TextFollowObject", "info": root + "/Info"}]},
-            action_button("Info", "Facts", "Rocket/Facts", [call(root, "ToggleGameobject", "Toggle")]),
+            # Hung below the rocket's foot by its top edge, so that from above the card it leaves the rocket in view.
+            dict(action_button("Info", "Facts", "Rocket/Facts", [call(root, "ToggleGameobject", "Toggle")]),
+                 components=[{"type": "Image"},
+                             {"type": "Button", "interactable": True, "onClick": [call(root, "ToggleGameobject", "Toggle")]},
+                             {"type": "RectTransform", "sizeDelta": [140, 56], "pivot": [0.5, 1]}]),
             dict(floating(label("Facts", "A rocket pushes hot gas down to fly up into space.", "Rocket/FactsText")),
                  active=False),
             {"name": "Name", "components": [
