@@ -651,11 +651,12 @@ def cube_sections_template():
                     button("Next", "Next", "Sections/Next"),
                     button("Narration", "Listen", "Sections/Listen")]}]},
             {"name": "Views", "components": [{"type": "PlayableDirector", "duration": 4.0}], "children": [
-                {"name": "Projection", "position": [0.06, 0.03, 0], "scale": [0.02] * 3,
+                {"name": "Projection", "position": [0.045, 0.03, 0], "scale": [0.02] * 3,
                  "components": [{"type": "MeshRenderer", "shape": "Cube", "color": [0.7, 0.7, 0.75, 1]}]},
                 {"name": "SixViews", "active": False, "children": [
-                    {"name": "View%d" % i, "position": [0.05 + 0.012 * (i % 3), 0.02 + 0.012 * (i // 3), 0],
-                     "scale": [0.01, 0.01, 0.001],
+                    # A sheet of the six views lying on the card beside the cube, read from above it.
+                    {"name": "View%d" % i, "position": [0.03 + 0.012 * (i % 3), 0.001, -0.006 + 0.012 * (i // 3)],
+                     "scale": [0.01, 0.001, 0.01],
                      "components": [{"type": "MeshRenderer", "shape": "Cube", "color": [0.8, 0.8, 0.85, 1]}]}
                     for i in range(6)]},
                 {"name": "Switch", "components": [anchored(1, -190, 70, 240), {"type": "Image"},
