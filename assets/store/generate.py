@@ -1297,12 +1297,13 @@ def exploder_template():
     and up, which tumble down and come to rest on the floor; a die beside it becomes one piece."""
     root = "Exploder"
     # The series' content waits on its cards from the scene's start, with its colliders off until its
-    # card is seen: the cube and the die wait too, and start falling once the card is found.
+    # card is seen: the cube and the die wait too, and start falling once the card is found, towards the
+    # card (the camera holds the world still, so the world's down runs across a card seen from above).
     drop = [{"target": root + "/" + n, "component": "SceneObject", "op": "SetActive", "arg": True}
             for n in ("FallingCube", "Die")]
     return {"objects": [{
         "name": root,
-        "components": [{"type": "Canvas"}, {"type": "TrackedCardEvents", "onFound": drop}],
+        "components": [{"type": "Canvas"}, {"type": "TrackedCardEvents", "onFound": drop}, {"type": "GravityTowardsCard"}],
         "children": [
             at_top(white_label("Caption", "Watch the cube land!", "Exploder/Caption", 28), 190, 60, 480),
             {"name": "Floor", "position": [0, -0.005, 0], "scale": [0.1, 0.01, 0.133], "components": [
@@ -1316,7 +1317,7 @@ def exploder_template():
                 {"type": "MeshRenderer", "shape": "Cube", "color": [0.95, 0.55, 0.15, 1]},
                 {"type": "BoxCollider", "isTrigger": True},
                 {"type": "Rigidbody"},
-                {"type": "Explosion", "cubeSize": 0.01, "cubesInRow": 3, "explosionForce": 1.0,
+                {"type": "Explosion", "cubeSize": 0.01, "cubesInRow": 3, "explosionForce": 0.3,
                  "explosionRadius": 0.1, "explosionUpward": 0.02, "prefabObject": root + "/Piece"}]},
             # A die beside it that turns into one piece of its own size where it lands, and stays there.
             {"name": "DiePiece", "active": False, "components": [
