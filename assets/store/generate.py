@@ -469,14 +469,14 @@ def robot_grid_template():
         rows.append({"name": "Row%d" % r, "children": cells})
     arrows = [("Up", "Forward", "Robot/Forward", "buttonUp", ("↑", "Robot/IconForward")),
               ("Down", "Back step", "Robot/BackStep", "buttonDown", ("↓", "Robot/IconBackStep")),
-              ("Left", "Turn left", "Robot/TurnLeft", "buttonLeft", ("↺", "Robot/IconLeft")),
-              ("Right", "Turn right", "Robot/TurnRight", "buttonRight", ("↻", "Robot/IconRight")),
+              ("Left", "Turn left", "Robot/TurnLeft", "buttonLeft", ("←", "Robot/IconLeft")),
+              ("Right", "Turn right", "Robot/TurnRight", "buttonRight", ("→", "Robot/IconRight")),
               ("Star", "Done", "Robot/Done", "buttonStar", ("★", "Robot/IconDone")),
               ("Go", "Go", "Robot/Go", "buttonGo", None),
               ("Undo", "Undo", "Robot/Undo", "buttonBack", None),
               ("Reset", "Reset", "Robot/Reset", "buttonReset", None)]
     controls = small_labels([ui_button(n, t, term, robot, "Grids_Robot", op, icon)
-                             for n, t, term, op, icon in arrows])
+                             for n, t, term, op, icon in arrows], 14)
     panel = lambda name, text, term: {"name": name, "active": False, "children": [
         label("Title", text, term, 32),
         ui_button("Again", "Play again", "Robot/PlayAgain", robot, "Grids_Robot", "Restart")]}
