@@ -29,6 +29,7 @@
 #include "scenes/EllipsePoints.h"
 #include "scenes/ExloderView.h"
 #include "scenes/Explosion.h"
+#include "scenes/GravityTowardsCard.h"
 #include "scenes/RotateSkybox.h"
 #include "scenes/SolarSystemRaycaster.h"
 
@@ -93,6 +94,7 @@ void RegisterSceneComponents() {
     r.Add<EllipsePoints>("EllipsePoints");
     r.Add<RotateSkybox>("RotateSkybox");
     r.Add<Explosion>("Explosion");
+    r.Add<GravityTowardsCard>("GravityTowardsCard");
     r.Add<ExloderView>("ExloderView");
     r.Add<GeneratePeriodicCube>("GeneratePeriodicCube");
     r.Add<NormalMode_RotObject>("NormalMode_RotObject");

@@ -135,6 +135,8 @@ SERIES_TAGS = {
 
 # The card's model stands on the card: models are drawn about a unit tall, cards are 10 cm wide.
 MODEL_SCALE = 0.08
+# Models longer than the others, drawn smaller so that they stay on their card.
+MODEL_SCALES = {"Tyrannosaurus": 0.05}
 
 
 def template(name, title, label, sound):
@@ -156,7 +158,7 @@ def template(name, title, label, sound):
         "children": [
             {"name": "Caption", "position": [0, 0.1, 0],
              "components": [{"type": "Text", "text": title, "fontSize": 28}]},
-            {"name": "Model", "scale": [MODEL_SCALE] * 3,
+            {"name": "Model", "scale": [MODEL_SCALES.get(name, MODEL_SCALE)] * 3,
              "components": [{"type": "Model", "address": "%s/%s_model" % (label, name)}]},
         ],
     }
@@ -433,6 +435,13 @@ def label(name, text, term, size=24, active=True):
             "components": [{"type": "Text", "text": text, "fontSize": size}, {"type": "Localize", "term": term}]}
 
 
+def small_labels(buttons, size=16):
+    """Seven or eight buttons share the portrait screen's width: smaller labels keep their words whole."""
+    for button in buttons:
+        button["children"][0]["components"][0]["fontSize"] = size
+    return buttons
+
+
 def ui_button(name, text, term, target, component, op, icon=None):
     children = [label("Label", text, term)]
     if icon:  # what the program strip shows for the command
@@ -460,13 +469,14 @@ def robot_grid_template():
         rows.append({"name": "Row%d" % r, "children": cells})
     arrows = [("Up", "Forward", "Robot/Forward", "buttonUp", ("↑", "Robot/IconForward")),
               ("Down", "Back step", "Robot/BackStep", "buttonDown", ("↓", "Robot/IconBackStep")),
-              ("Left", "Turn left", "Robot/TurnLeft", "buttonLeft", ("↺", "Robot/IconLeft")),
-              ("Right", "Turn right", "Robot/TurnRight", "buttonRight", ("↻", "Robot/IconRight")),
+              ("Left", "Turn left", "Robot/TurnLeft", "buttonLeft", ("←", "Robot/IconLeft")),
+              ("Right", "Turn right", "Robot/TurnRight", "buttonRight", ("→", "Robot/IconRight")),
               ("Star", "Done", "Robot/Done", "buttonStar", ("★", "Robot/IconDone")),
               ("Go", "Go", "Robot/Go", "buttonGo", None),
               ("Undo", "Undo", "Robot/Undo", "buttonBack", None),
               ("Reset", "Reset", "Robot/Reset", "buttonReset", None)]
-    controls = [ui_button(n, t, term, robot, "Grids_Robot", op, icon) for n, t, term, op, icon in arrows]
+    controls = small_labels([ui_button(n, t, term, robot, "Grids_Robot", op, icon)
+                             for n, t, term, op, icon in arrows], 14)
     panel = lambda name, text, term: {"name": name, "active": False, "children": [
         label("Title", text, term, 32),
         ui_button("Again", "Play again", "Robot/PlayAgain", robot, "Grids_Robot", "Restart")]}
@@ -494,8 +504,9 @@ def robot_grid_template():
                            "components": [{"type": "MeshRenderer", "shape": "Cube", "color": [0.3, 0.5, 0.95, 1]}]},
                           {"name": "Nose", "position": [0, 0.6, 0.55], "scale": [0.3, 0.3, 0.3],
                            "components": [{"type": "MeshRenderer", "shape": "Cube", "color": [0.95, 0.4, 0.2, 1]}]}]},
-            {"name": "Controls", "components": [{"type": "HorizontalLayoutGroup"}], "children": controls},
-            {"name": "Program", "components": [{"type": "HorizontalLayoutGroup"}]},
+            {"name": "Controls", "components": [anchored(0, 250, 90), {"type": "HorizontalLayoutGroup"}],
+             "children": controls},
+            {"name": "Program", "components": [anchored(0, 345, 50), {"type": "HorizontalLayoutGroup"}]},
             {"name": "Blocker", "active": False, "components": [{"type": "Image"}],
              "children": [label("Running", "The robot is walking...", "Robot/Running")]},
             panel("Cleared", "Goal! Well done!", "Robot/Cleared"),
@@ -534,7 +545,7 @@ def heart_template():
                 {"type": "ResetModelObject", "local": True, "resetPosition": True, "resetRotation": True,
                  "resetScale": True, "objectEffector": root + "/Model",
                  "position": [0, 0.03, 0], "rotation": [0, 0, 0], "scale": [0.05, 0.05, 0.05]}]},
-            {"name": "Controls", "components": [{"type": "HorizontalLayoutGroup"}], "children": [
+            {"name": "Controls", "components": [anchored(0, 250, 90), {"type": "HorizontalLayoutGroup"}], "children": [
                 button("Labels", "Labels", "Heart/Labels", "PlayHeartAnim"),
                 button("CloseLabels", "Close labels", "Heart/CloseLabels", "StopHeartAnim", False),
                 button("ZoomIn", "Zoom in", "Heart/ZoomIn", "ZoomInAnim"),
@@ -553,7 +564,7 @@ def transformation_grid_template():
         "name": root,
         "components": [{"type": "Canvas"}],
         "children": [
-            label("Caption", "Transformation grid", "Grid/Caption"),
+            at_top(white_label("Caption", "Transformation grid", "Grid/Caption", 28), 190, 60, 480),
             {"name": "Point", "active": False, "scale": [0.3, 0.3, 0.3],
              "components": [{"type": "MeshRenderer", "shape": "Sphere"}]},
             {"name": "Grid", "position": [0, 0.04, 0], "scale": [0.015] * 3, "components": [
@@ -612,7 +623,7 @@ def cube_sections_template():
                 solid("SmallSquare", [0.04, 0.002, 0.04], [0.95, 0.6, 0.3, 1]),
                 solid("Rectangle", [0.002, 0.04, 0.04], [0.4, 0.85, 0.5, 1]),
                 solid("Triangle", [0.03, 0.002, 0.03], [0.9, 0.4, 0.5, 1])]},
-            {"name": "Cuts", "components": [{"type": "HorizontalLayoutGroup"}], "children": [
+            {"name": "Cuts", "components": [anchored(0, 250, 90), {"type": "HorizontalLayoutGroup"}], "children": [
                 button("Horizontal", "Horizontal cut", "Sections/Horizontal"),
                 button("Vertical", "Vertical cut", "Sections/Vertical"),
                 button("Diagonal", "Diagonal cut", "Sections/Diagonal"),
@@ -640,15 +651,17 @@ def cube_sections_template():
                     button("Next", "Next", "Sections/Next"),
                     button("Narration", "Listen", "Sections/Listen")]}]},
             {"name": "Views", "components": [{"type": "PlayableDirector", "duration": 4.0}], "children": [
-                {"name": "Projection", "position": [0.06, 0.03, 0], "scale": [0.02] * 3,
+                {"name": "Projection", "position": [0.045, 0.03, 0], "scale": [0.02] * 3,
                  "components": [{"type": "MeshRenderer", "shape": "Cube", "color": [0.7, 0.7, 0.75, 1]}]},
                 {"name": "SixViews", "active": False, "children": [
-                    {"name": "View%d" % i, "position": [0.05 + 0.012 * (i % 3), 0.02 + 0.012 * (i // 3), 0],
-                     "scale": [0.01, 0.01, 0.001],
+                    # A sheet of the six views lying on the card beside the cube, read from above it.
+                    {"name": "View%d" % i, "position": [0.03 + 0.012 * (i % 3), 0.001, -0.006 + 0.012 * (i // 3)],
+                     "scale": [0.01, 0.001, 0.01],
                      "components": [{"type": "MeshRenderer", "shape": "Cube", "color": [0.8, 0.8, 0.85, 1]}]}
                     for i in range(6)]},
-                {"name": "Switch", "components": [{"type": "Image"}, {"type": "Button", "interactable": True}],
-                 "children": [{"name": "Label", "components": [{"type": "Text", "text": "6 Views"}]}]}]},
+                {"name": "Switch", "components": [anchored(1, -190, 70, 240), {"type": "Image"},
+                                                  {"type": "Button", "interactable": True}],
+                 "children": [{"name": "Label", "components": [{"type": "Text", "text": "6 Views", "fontSize": 24}]}]}]},
         ],
     }]}
 
@@ -935,7 +948,7 @@ def dino_swap_template():
             dict(floating(label("NameTag", "Long ago and today", "Swap/NameTag")), components=[
                 {"type": "Text", "text": "Long ago and today", "fontSize": 24, "color": [1, 1, 1, 1]},
                 {"type": "Localize", "term": "Swap/NameTag"}, {"type": "RectTransform", "sizeDelta": [320, 40]}]),
-            {"name": "Controls", "components": [{"type": "HorizontalLayoutGroup"}], "children": [
+            {"name": "Controls", "components": [anchored(0, 250, 140), {"type": "HorizontalLayoutGroup"}], "children": [
                 action_button("Swap", "Swap", "Swap/Swap", [call(root, "InterchangeTrexElephant", "InterchangeStatus")],
                               icon="Sprites/icon_elephant"),
                 action_button("Roar", "Roar", "Swap/Roar", [call(root + "/Trex", "TapPlayAnimation", "SetTapStatus")]),
@@ -1005,7 +1018,7 @@ def seasons_template():
                  "imageInfoSprite": ["Images/leaf", "Images/apple", "Images/star"],
                  "originTrandsformScale": [1, 1, 1]},
                 {"type": "ChangeShaderEffect"}]}]},
-            {"name": "Controls", "components": [{"type": "HorizontalLayoutGroup"}], "children": [
+            {"name": "Controls", "components": [anchored(0, 250, 90), {"type": "HorizontalLayoutGroup"}], "children": small_labels([
                 action_button("Season", "Next season", "Seasons/Next", [call(root, "InterchangeGameObject", "Interchange")]),
                 action_button("Listen", "Listen", "Seasons/Listen", [call(root, "InterchangeAudioClip", "PlayAudioNarration")]),
                 action_button("Leaf", "Autumn", "Seasons/Autumn",
@@ -1016,7 +1029,7 @@ def seasons_template():
                 action_button("Colour", "Colour", "Seasons/Colour", [call(picture, "ChangeShaderEffect", "SetEffectOn"),
                                                                      call(picture, "ImageSelectionOnClick", "ResetImageTransform")]),
                 action_button("Melt", "Melt the snowman", "Seasons/Melt",
-                              [call(root + "/Stickers", "DestroyPrefab", "DestroyPrefabObject")])]},
+                              [call(root + "/Stickers", "DestroyPrefab", "DestroyPrefabObject")])])},
         ],
     }]}
 
@@ -1037,7 +1050,11 @@ def rocket_template():
                 {"type": "Model", "address": "qw_demo/Rocket_model"},
                 {"type": "RocketAnimationEvent", "anim": root + "/Ship", "animationName": "Launch"},
                 {"type": "TextFollowObject", "info": root + "/Info"}]},
-            action_button("Info", "Facts", "Rocket/Facts", [call(root, "ToggleGameobject", "Toggle")]),
+            # Hung below the rocket's foot by its top edge, so that from above the card it leaves the rocket in view.
+            dict(action_button("Info", "Facts", "Rocket/Facts", [call(root, "ToggleGameobject", "Toggle")]),
+                 components=[{"type": "Image"},
+                             {"type": "Button", "interactable": True, "onClick": [call(root, "ToggleGameobject", "Toggle")]},
+                             {"type": "RectTransform", "sizeDelta": [140, 56], "pivot": [0.5, 1]}]),
             dict(floating(label("Facts", "A rocket pushes hot gas down to fly up into space.", "Rocket/FactsText")),
                  active=False),
             {"name": "Name", "components": [
@@ -1045,7 +1062,8 @@ def rocket_template():
                 {"type": "Localize", "term": "Rocket/Name"}, {"type": "RectTransform", "sizeDelta": [240, 40]},
                 {"type": "SmoothUIFollow", "target": root + "/Ship", "mainParent": root + "/Ship",
                  "offSet": [0, 60, 0], "followSpeed": 5, "scaleMultiplier": 1}]},
-            {"name": "Controls", "components": [{"type": "HorizontalLayoutGroup"}], "children": [hide]},
+            {"name": "Controls", "components": [anchored(0, 250, 70, 300), {"type": "HorizontalLayoutGroup"}],
+             "children": [hide]},
         ],
     }]}
 
@@ -1066,7 +1084,7 @@ def body_systems_template():
     labels = lambda path, clip="Sounds/chime": {"type": "InterchangeAudioClipLabels", "labelAudioSource": path,
                                                 "defaultAudioClip": clip}
     audio = {"type": "AudioSource", "playOnAwake": False}
-    controls = lambda children: {"name": "Controls", "components": [{"type": "HorizontalLayoutGroup"}],
+    controls = lambda children: {"name": "Controls", "components": [anchored(0, 250, 90), {"type": "HorizontalLayoutGroup"}],
                                  "children": children}
     lungs_system = {"name": "Lungs", "components": [
         {"type": "LungController", "mainAudioSource": root, "_lungAnimator": lungs + "/Model",
@@ -1187,6 +1205,9 @@ def body_systems_template():
                 action_button("Reset", "Reset", "Body/Reset", [call(skeleton, "SkeletonController", "ResetAll")])])]}
     systems = [("Lungs", "Body/Lungs", lungs_system), ("Digestive system", "Body/Digestive", gut_system),
                ("Urinary system", "Body/Urinary", urinary_system), ("Skeleton", "Body/Skeleton", skeleton_system)]
+    for _, _, system in systems:  # each system's buttons and texts are placed on the whole screen
+        system["components"].append({"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
+                                     "pivot": [0.5, 0.5], "anchoredPosition": [0, 0], "sizeDelta": [0, 0]})
     return {"objects": [{
         "name": root,
         "components": [
@@ -1200,8 +1221,9 @@ def body_systems_template():
                 call(urinary, "UrinarySystemController", "ResetAll"), call(skeleton, "SkeletonController", "ResetAll")]},
         ],
         "children": [
-            {"name": "Name", "components": [{"type": "Text", "text": "", "fontSize": 30, "color": [1, 1, 1, 1]}]},
-            {"name": "Choose", "components": [{"type": "HorizontalLayoutGroup"}], "children": [
+            at_top({"name": "Name", "components": [{"type": "Text", "text": "", "fontSize": 30, "color": [1, 1, 1, 1]}]},
+                   265, 50, 300),
+            {"name": "Choose", "components": [anchored(1, -190, 70, 300), {"type": "HorizontalLayoutGroup"}], "children": [
                 action_button("Previous", "Previous", "Body/Previous", [call(root, "CrossectionObjectSelector", "Previous")]),
                 action_button("Next", "Next", "Body/Next", [call(root, "CrossectionObjectSelector", "Next")])]},
         ] + [system for _, _, system in systems],
@@ -1274,30 +1296,35 @@ def exploder_template():
     """A cube above a floor on the card: it falls, and when it lands it bursts into 27 pieces thrown out
     and up, which tumble down and come to rest on the floor; a die beside it becomes one piece."""
     root = "Exploder"
+    # The series' content waits on its cards from the scene's start, with its colliders off until its
+    # card is seen: the cube and the die wait too, and start falling once the card is found, towards the
+    # card (the camera holds the world still, so the world's down runs across a card seen from above).
+    drop = [{"target": root + "/" + n, "component": "SceneObject", "op": "SetActive", "arg": True}
+            for n in ("FallingCube", "Die")]
     return {"objects": [{
         "name": root,
-        "components": [{"type": "Canvas"}],
+        "components": [{"type": "Canvas"}, {"type": "TrackedCardEvents", "onFound": drop}, {"type": "GravityTowardsCard"}],
         "children": [
-            dict(label("Caption", "Watch the cube land!", "Exploder/Caption"), position=[0, 160, 0]),
-            {"name": "Floor", "position": [0, -0.005, 0], "scale": [0.2, 0.01, 0.2], "components": [
+            at_top(white_label("Caption", "Watch the cube land!", "Exploder/Caption", 28), 190, 60, 480),
+            {"name": "Floor", "position": [0, -0.005, 0], "scale": [0.1, 0.01, 0.133], "components": [
                 {"type": "MeshRenderer", "shape": "Cube", "color": [0.55, 0.6, 0.65, 1]},
                 {"type": "BoxCollider"}]},
             {"name": "Piece", "active": False, "components": [
                 {"type": "MeshRenderer", "shape": "Cube", "color": [0.95, 0.55, 0.15, 1]},
                 {"type": "BoxCollider"},
                 {"type": "Rigidbody"}]},
-            {"name": "FallingCube", "position": [0, 0.09, 0], "scale": [0.03] * 3, "components": [
+            {"name": "FallingCube", "active": False, "position": [0, 0.09, 0], "scale": [0.03] * 3, "components": [
                 {"type": "MeshRenderer", "shape": "Cube", "color": [0.95, 0.55, 0.15, 1]},
                 {"type": "BoxCollider", "isTrigger": True},
                 {"type": "Rigidbody"},
-                {"type": "Explosion", "cubeSize": 0.01, "cubesInRow": 3, "explosionForce": 1.0,
+                {"type": "Explosion", "cubeSize": 0.01, "cubesInRow": 3, "explosionForce": 0.3,
                  "explosionRadius": 0.1, "explosionUpward": 0.02, "prefabObject": root + "/Piece"}]},
             # A die beside it that turns into one piece of its own size where it lands, and stays there.
             {"name": "DiePiece", "active": False, "components": [
                 {"type": "MeshRenderer", "shape": "Cube", "color": [0.3, 0.6, 0.95, 1]},
                 {"type": "BoxCollider"},
                 {"type": "Rigidbody", "isKinematic": True}]},
-            {"name": "Die", "position": [0.06, 0.05, 0], "scale": [0.01] * 3, "components": [
+            {"name": "Die", "active": False, "position": [0.03, 0.05, 0], "scale": [0.01] * 3, "components": [
                 {"type": "MeshRenderer", "shape": "Cube", "color": [0.3, 0.6, 0.95, 1]},
                 {"type": "BoxCollider", "isTrigger": True},
                 {"type": "Rigidbody"},

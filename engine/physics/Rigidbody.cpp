@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -49,7 +50,11 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
 void Rigidbody::AddExplosionForce(float explosionForce, const Vec3& position, float radius,
                                   float upwardsModifier, ForceMode mode) {
     const Vec3 centre = transform().position();
-    const Vec3 origin = position - Vec3{0, upwardsModifier, 0};
+    // "Up" is against gravity, which a card's content may point along its card.
+    const Vec3 gravity = Physics::Gravity(engine());
+    const float pull = glm::length(gravity);
+    const Vec3 up = pull > 1e-6f ? -gravity / pull : Vec3{0, 1, 0};
+    const Vec3 origin = position - up * upwardsModifier;
     Vec3 away = centre - origin;
     const float distance = glm::length(away);
     // Beyond the radius (measured from the explosion itself) nothing is felt.

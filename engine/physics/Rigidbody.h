@@ -22,7 +22,7 @@ class Rigidbody : public Component {
     void AddForce(const Vec3& force, ForceMode mode = ForceMode::Force);
     // A push away from `position`, full at the centre and fading linearly to nothing at `radius`
     // (0: no fading), applied at the body's centre; `upwardsModifier` lowers the push's origin by that
-    // many units, so bodies are thrown up as well as out.
+    // many units (against gravity), so bodies are thrown up as well as out.
     void AddExplosionForce(float explosionForce, const Vec3& position, float radius,
                            float upwardsModifier = 0, ForceMode mode = ForceMode::Force);
 

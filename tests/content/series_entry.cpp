@@ -47,9 +47,9 @@ TEST_F(SeriesEntryTest, AllowedCameraShowsTheSizeDownloadsThePackAndOpensTheArSc
     platform::Permissions::Instance().Answer("camera", true);
     ASSERT_TRUE(PumpUntil([&] { return Visible(kPanel); }));
     EXPECT_FALSE(Visible("Canvas/CameraPrompt"));
-    // qw_dinosaurs (57,333 bytes, its models and series object included) and the shared sounds it needs
-    // (26,463): 83,796 bytes.
-    EXPECT_TRUE(LoggedError("Download Size:90055"));
+    // qw_dinosaurs (63,593 bytes, its models and series object included) and the shared sounds it needs
+    // (26,463): 90,056 bytes.
+    EXPECT_TRUE(LoggedError("Download Size:90056"));
     EXPECT_EQ(Response(), "Download Size: 0.09 MB");
     EXPECT_EQ(platform::Localization::Instance().GetToken("MB"), "0.09");
     EXPECT_FALSE(Object(std::string(kPanel) + "/ProgressBar")->activeSelf());

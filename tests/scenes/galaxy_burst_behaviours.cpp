@@ -24,6 +24,7 @@
 #include "scenes/EllipsePoints.h"
 #include "scenes/ExloderView.h"
 #include "scenes/Explosion.h"
+#include "scenes/GravityTowardsCard.h"
 #include "scenes/Register.h"
 #include "scenes/RotateSkybox.h"
 #include "scenes/SolarSystemRaycaster.h"
@@ -273,6 +274,41 @@ TEST_F(Behaviours, TheCubeBurstsIntoPiecesOnTheFloorOnly) {
         ASSERT_GT(above, 0);
         EXPECT_GT(rise / float(above), 1) << n;
         EXPECT_GT(spread / float(above), 1) << n;
+    }
+}
+
+// A card seen from above by the camera lies across the world's -y: the cube on it falls towards the card
+// (and lands) only while the card's gravity is on; off again, gravity is the world's default.
+TEST_F(Behaviours, TheCubeOnACardFacingTheCameraFallsOntoItsFloor) {
+    for (bool towardsCard : {false, true}) {
+        Engine e;
+        SceneObject* card = e.CreateObject("Card");
+        card->transform().SetLocalEulerAngles({-90, 0, 0});  // its up along the camera's axis
+        if (towardsCard) card->AddComponent<GravityTowardsCard>();
+        SceneObject* floor = e.CreateObject("Floor", card);
+        floor->transform().localPosition = {0, -0.5f, 0};
+        floor->AddComponent<BoxCollider>()->size = {4, 1, 4};
+        SceneObject* piece = e.CreateObject("Piece", card);
+        piece->SetActive(false);
+        piece->AddComponent<BoxCollider>();
+        piece->AddComponent<Rigidbody>();
+        SceneObject* cube = e.CreateObject("Cube", card);
+        cube->SetActive(false);
+        cube->transform().localPosition = {0, 2, 0};
+        cube->AddComponent<BoxCollider>()->isTrigger = true;
+        cube->AddComponent<Rigidbody>();
+        cube->AddComponent<Explosion>()->prefabObject.Reset(piece);
+        cube->SetActive(true);
+        for (int i = 0; i < 200 && cube->activeSelf(); ++i) e.Frame(0.02f);
+        EXPECT_EQ(cube->activeSelf(), !towardsCard) << (towardsCard ? "landed on the card" : "fell past it");
+        if (towardsCard) {
+            const Vec3 g = Physics::Gravity(e), up = card->transform().up();
+            EXPECT_NEAR(std::abs(g.z), 9.81f, 1e-3f);
+            EXPECT_NEAR(g.z, -9.81f * up.z, 1e-3f);
+            EXPECT_NEAR(g.y, 0, 1e-3f);
+            card->GetComponent<GravityTowardsCard>()->SetEnabled(false);
+            EXPECT_NEAR(Physics::Gravity(e).y, -9.81f, 1e-3f);
+        }
     }
 }
 
