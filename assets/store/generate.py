@@ -1726,6 +1726,16 @@ def triceratops_template():
     }]}
 
 
+# The content tag of each learning-scene card (the AR scene's scan hint leaves while tagged content is on
+# screen, and the action buttons follow the tag); cards not named here are tagged "GEOMETRY".
+SCENE_CARD_TAGS = {
+    "Heart": "HUMAN_ANATOMY", "BodySystems": "HUMAN_ANATOMY", "TrafficLight": "TRAFFIC_LIGHT",
+    "Galaxy": "SPACE", "Planets": "SPACE", "Rocket": "SPACE-ANIMATION",
+    "DinoSwap": "DINOSAURS", "Triceratops": "DINOSAURS",
+    "SnowyOwl": "LANDANIMALS", "Chameleon": "LANDANIMALS", "Beetle": "LANDANIMALS",
+}
+
+
 # Cards whose content is a learning scene of its own, by series label.
 SCENE_CARDS = {
     "qw_demo": {"RobotGrid": robot_grid_template, "Heart": heart_template,
@@ -1935,7 +1945,9 @@ def build_packs():
                            "path": "models/%s.glb" % address, "labels": [label]})
         for card, make in SCENE_CARDS.get(label, {}).items():
             path = "templates/%s.template.json" % card
-            entries.append((path, dumps(make())))
+            content = make()
+            content["objects"][0].setdefault("tag", SCENE_CARD_TAGS.get(card, "GEOMETRY"))
+            entries.append((path, dumps(content)))
             assets.append({"address": "%s/%s" % (label, card), "kind": "template", "bundle": label,
                            "path": path, "labels": [label]})
         if label == "qw_periodictable":
