@@ -173,9 +173,12 @@ void ModelInfoManager::OpenInfoAndIntantiatePrefab(std::string prefabName) {
             sound->loop = true;
         }
         // The model shown before carries its category's tag; the copy just made may carry it too and
-        // stays.
+        // stays. Only a model placed where this panel places its models goes: other cards' content
+        // carries the series tags too, and a tap here must not take it off its card.
+        engine::SceneObject* stage = parentPrefab.get();
         for (engine::SceneObject* tagged : engine().FindObjectsWithTag(CategoryTag(record->objectCategory))) {
             if (copy && (tagged == copy || tagged->IsChildOf(*copy))) continue;
+            if (stage && tagged != stage && !tagged->IsChildOf(*stage)) continue;
             engine().Destroy(tagged);
             break;
         }

@@ -1730,7 +1730,7 @@ def triceratops_template():
 # screen, and the action buttons follow the tag); cards not named here are tagged "GEOMETRY".
 SCENE_CARD_TAGS = {
     "Heart": "HUMAN_ANATOMY", "BodySystems": "HUMAN_ANATOMY", "TrafficLight": "TRAFFIC_LIGHT",
-    "Galaxy": "SPACE", "Planets": "SPACE", "Rocket": "SPACE-ANIMATION",
+    "Galaxy": "SPACE", "Planets": "SPACE", "SpaceInfo": "SPACE", "Rocket": "SPACE-ANIMATION",
     "DinoSwap": "DINOSAURS", "Triceratops": "DINOSAURS",
     "SnowyOwl": "LANDANIMALS", "Chameleon": "LANDANIMALS", "Beetle": "LANDANIMALS",
 }

@@ -360,9 +360,13 @@ TEST(ModelInfoManager, AModelMadeByNameShowsItsTabsAndReplacesTheOneBefore) {
                           {"canvasInfo", "Info/Canvas"},
                           {"categoryButton", paths}}}},
                        {"children", children}});
-        Build(engine, {{"name", "Earlier"}, {"tag", "SPACE"}});
+        // The model shown before stands on the panel's stage; another card's content carries the same
+        // series tag and must stay on its card.
+        Build(engine, {{"name", "OtherCard"}, {"tag", "SPACE"}});
         engine.Frame();
         SceneObject* info = engine.Find("Info");
+        SceneObject* earlier = Build(engine, {{"name", "Earlier"}, {"tag", "SPACE"}});
+        earlier->SetParent(info->Find("Stage"));
         EXPECT_FALSE(info->Find("Canvas")->activeSelf());
         auto* manager = info->GetComponent<ModelInfoManager>();
 
@@ -371,6 +375,7 @@ TEST(ModelInfoManager, AModelMadeByNameShowsItsTabsAndReplacesTheOneBefore) {
         ASSERT_TRUE(manager->tempObject);
         EXPECT_EQ(manager->tempObject->parent(), info->Find("Stage"));
         EXPECT_EQ(engine.Find("Earlier"), nullptr);  // the model before goes, the new copy stays
+        EXPECT_NE(engine.Find("OtherCard"), nullptr);
         EXPECT_EQ(info->Find("Name")->GetComponent<Text>()->text, "Saturn");
         EXPECT_EQ(info->Find("Text")->GetComponent<Text>()->text, "Moons");
         EXPECT_TRUE(info->Find("Canvas")->activeSelf());
