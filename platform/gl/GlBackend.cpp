@@ -186,6 +186,18 @@ void SetViewport(const engine::UiRect& r, int screenHeight) {
     glScissor(x, y, w, h);
 }
 
+// The one vertex layout of meshes and particles: position, normal, texture point, colour.
+void BindVertexLayout() {
+    constexpr GLsizei stride = 12 * sizeof(float);
+    const int sizes[4] = {3, 3, 2, 4};
+    std::size_t offset = 0;
+    for (int a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(GLuint(a));
+        glVertexAttribPointer(GLuint(a), sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+        offset += std::size_t(sizes[a]) * sizeof(float);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<GlBackend> GlBackend::Create(std::function<void()> present, std::string& error) {
@@ -238,17 +250,7 @@ bool GlBackend::Init(std::string& error) {
     glBindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIbo_);
-    {
-        constexpr GLsizei stride = 12 * sizeof(float);
-        const int sizes[4] = {3, 3, 2, 4};
-        std::size_t offset = 0;
-        for (int a = 0; a < 4; ++a) {
-            glEnableVertexAttribArray(GLuint(a));
-            glVertexAttribPointer(GLuint(a), sizes[a], GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(offset));
-            offset += std::size_t(sizes[a]) * sizeof(float);
-        }
-    }
+    BindVertexLayout();
     glBindVertexArray(0);
     {
         // A soft round dot, so a particle is a star rather than a square.
@@ -393,15 +395,7 @@ const GlBackend::GpuMesh* GlBackend::MeshFor(const engine::DrawItem& item) {
                  GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(p.indices.size() * 4), p.indices.data(), GL_STATIC_DRAW);
-    constexpr GLsizei stride = 12 * sizeof(float);
-    const int sizes[4] = {3, 3, 2, 4};
-    std::size_t offset = 0;
-    for (int a = 0; a < 4; ++a) {
-        glEnableVertexAttribArray(GLuint(a));
-        glVertexAttribPointer(GLuint(a), sizes[a], GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offset));
-        offset += std::size_t(sizes[a]) * sizeof(float);
-    }
+    BindVertexLayout();
     glBindVertexArray(0);
     return &m;
 }
