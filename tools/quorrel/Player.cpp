@@ -80,6 +80,19 @@ std::string ShownText(SceneObject& o) {
     return std::string();
 }
 
+// The first active and enabled component of a registered type, in scene order.
+Component* FirstActiveComponent(Engine& engine, const std::string& type) {
+    Component* found = nullptr;
+    engine.ForEachObject(
+        [&](SceneObject& o) {
+            if (found || o.destroyPending()) return;
+            if (Component* c = Registry::Instance().FindComponent(o, type); c && c->IsActiveAndEnabled())
+                found = c;
+        },
+        false);
+    return found;
+}
+
 }  // namespace
 
 void Player::AddCommand(const std::string& name, std::string usage, Handler run) {
@@ -269,15 +282,7 @@ struct BuiltinCommands {
                                std::string type = TakeWord(r);
                                std::string op = TakeWord(r);
                                if (type.empty() || op.empty()) return "usage: call <Type> <Operation> [arg]";
-                               Component* target = nullptr;
-                               p.engine().ForEachObject(
-                                   [&](SceneObject& o) {
-                                       if (target || o.destroyPending()) return;
-                                       if (Component* c = Registry::Instance().FindComponent(o, type);
-                                           c && c->IsActiveAndEnabled())
-                                           target = c;
-                                   },
-                                   false);
+                               Component* target = FirstActiveComponent(p.engine(), type);
                                if (!target) return fmt::format("no active component of type {}", type);
                                bool ok;
                                if (r.empty()) {
@@ -347,15 +352,7 @@ struct BuiltinCommands {
                     std::string got = "(no active component)";
                     ok = p.Poll(
                         [&] {
-                            Component* target = nullptr;
-                            p.engine().ForEachObject(
-                                [&](SceneObject& o) {
-                                    if (target || o.destroyPending()) return;
-                                    if (Component* c = Registry::Instance().FindComponent(o, type);
-                                        c && c->IsActiveAndEnabled())
-                                        target = c;
-                                },
-                                false);
+                            Component* target = FirstActiveComponent(p.engine(), type);
                             if (!target) return false;
                             Json value = f->write(info->cast(target));
                             // Texts as they are, numbers in their shortest form (1.5, 20), the rest as JSON.
